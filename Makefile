@@ -26,11 +26,7 @@ run: build
 	@scripts/run
 
 test: build
-	$(MAKE) lint
-	$(MAKE) test-shell
-	$(MAKE) test-ui
-	$(MAKE) test-services
-	$(MAKE) test-e2e
+	@scripts/test-all
 
 test-shell:
 	$(XVFB) ctest --test-dir $(BUILD_DIR) --output-on-failure -j4
