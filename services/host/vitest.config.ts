@@ -5,6 +5,8 @@ export default defineProject({
     name: 'host',
     environment: 'node',
     include: ['src/**/*.test.ts', 'test/**/*.test.ts'],
+    setupFiles: ['test/setup.ts'],
     testTimeout: 20_000,
+    hookTimeout: 60_000,
   },
 });

@@ -1,0 +1,94 @@
+import { randomBytes } from 'node:crypto';
+import { mkdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { z } from 'zod';
+
+const RunRecord = z.object({
+  id: z.string(),
+  projectId: z.string(),
+  layerId: z.string().nullable(),
+  kind: z.string(),
+  status: z.string(),
+  startedAt: z.string(),
+  endedAt: z.string().nullable(),
+  error: z.string().nullable(),
+});
+export type RunRecord = z.infer<typeof RunRecord>;
+
+const State = z.object({
+  projects: z.record(z.string(), z.object({ repoPath: z.string() })).default({}),
+  runs: z.record(z.string(), RunRecord).default({}),
+});
+type State = z.infer<typeof State>;
+
+/** Keeps only the newest run records so the file stays small. */
+const MAX_RUNS = 500;
+
+/**
+ * The host's own state on this computer: which checkout belongs to which
+ * project, and the runs it started. One JSON file, replaced atomically.
+ */
+export class StateStore {
+  private state: State;
+  readonly file: string;
+
+  constructor(home: string) {
+    this.file = join(home, 'host', 'state.json');
+    this.state = load(this.file);
+  }
+
+  repoPath(projectId: string): string | null {
+    return this.state.projects[projectId]?.repoPath ?? null;
+  }
+
+  setRepoPath(projectId: string, repoPath: string): void {
+    this.state.projects[projectId] = { repoPath };
+    this.save();
+  }
+
+  run(id: string): RunRecord | null {
+    return this.state.runs[id] ?? null;
+  }
+
+  putRun(record: RunRecord): void {
+    this.state.runs[record.id] = record;
+    const ids = Object.keys(this.state.runs);
+    for (const id of ids.slice(0, Math.max(0, ids.length - MAX_RUNS))) delete this.state.runs[id];
+    this.save();
+  }
+
+  private save(): void {
+    mkdirSync(dirname(this.file), { recursive: true });
+    const temp = `${this.file}.${randomBytes(6).toString('hex')}.tmp`;
+    try {
+      writeFileSync(temp, `${JSON.stringify(this.state, null, 2)}\n`, { mode: 0o600 });
+      renameSync(temp, this.file);
+    } catch (error) {
+      rmSync(temp, { force: true });
+      throw error;
+    }
+  }
+}
+
+function load(file: string): State {
+  let text: string;
+  try {
+    text = readFileSync(file, 'utf8');
+  } catch {
+    return State.parse({});
+  }
+  const parsed = State.safeParse(safeJson(text));
+  if (parsed.success) return parsed.data;
+  // An unreadable file is kept aside, not overwritten, so nothing is lost silently.
+  renameSync(file, `${file}.unreadable-${Date.now()}`);
+  process.stderr.write(`host: state file ${file} was unreadable and has been set aside\n`);
+  return State.parse({});
+}
+
+function safeJson(text: string): unknown {
+  try {
+    return JSON.parse(text);
+  } catch {
+    return null;
+  }
+}
