@@ -1,13 +1,8 @@
-export type RoleName = 'po' | 'designer' | 'architect' | 'dev';
+import { ROLE_LABELS, ROLES, type Role } from '@tarvix/client/model';
 
-export const ROLES: readonly RoleName[] = ['po', 'designer', 'architect', 'dev'];
-
-export const roleLabel: Record<RoleName, string> = {
-  po: 'PO',
-  designer: 'Designer',
-  architect: 'Architect',
-  dev: 'Dev',
-};
+export type RoleName = Role;
+export { ROLES };
+export const roleLabel = ROLE_LABELS;
 
 // Added roles go to the end so the list keeps the order of clicks.
 export function toggleRole(roles: readonly RoleName[], role: RoleName): RoleName[] {

@@ -1,15 +1,19 @@
-export type LayerKindName = 'business' | 'ux' | 'technical';
-export type LayerStateName = 'draft' | 'needs_revisit' | 'signed_off';
-export type NodeStatusName = 'shaping' | 'ready' | 'building' | 'shipped';
+import {
+  LAYER_KINDS,
+  LAYER_STATE_LABELS,
+  type LayerKind,
+  type LayerState,
+  NODE_STATUSES,
+  type NodeStatus,
+} from '@tarvix/client/model';
 
-export const LAYER_ORDER: readonly LayerKindName[] = ['business', 'ux', 'technical'];
-export const STATUSES: readonly NodeStatusName[] = ['shaping', 'ready', 'building', 'shipped'];
+export type LayerKindName = LayerKind;
+export type LayerStateName = LayerState;
+export type NodeStatusName = NodeStatus;
 
-export const layerStateLabel: Record<LayerStateName, string> = {
-  draft: 'draft',
-  needs_revisit: 'needs revisit',
-  signed_off: 'signed off',
-};
+export const LAYER_ORDER: readonly LayerKindName[] = LAYER_KINDS;
+export const STATUSES: readonly NodeStatusName[] = NODE_STATUSES;
+export const layerStateLabel = LAYER_STATE_LABELS;
 
 export const layerStateDot: Record<LayerStateName, string> = {
   draft: 'bg-zinc-400 dark:bg-zinc-500',

@@ -1,4 +1,6 @@
-export type NodeKindName = 'product' | 'epic' | 'feature';
+import type { NodeKind } from '@tarvix/client/model';
+
+export type NodeKindName = NodeKind;
 
 export interface TreeNode {
   id: string;

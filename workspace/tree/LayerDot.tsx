@@ -1,0 +1,13 @@
+import { type LayerStateName, layerStateDot, layerStateLabel } from './look';
+
+export function LayerDot({ state, tooltip }: { state: LayerStateName; tooltip?: string }) {
+  const label = tooltip ?? layerStateLabel[state];
+  return (
+    <span
+      role="img"
+      aria-label={label}
+      title={label}
+      className={`inline-block size-2 shrink-0 rounded-full ${layerStateDot[state]}`}
+    />
+  );
+}
