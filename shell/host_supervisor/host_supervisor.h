@@ -23,8 +23,8 @@ namespace tarvix {
 
 // What the setup step receives once from start-up.
 struct SetupInputs {
-  std::string native_version;               // e.g. "0.2.2"
-  std::string update_pubkey;                // Base64 minisign public key; may be empty
+  std::string native_version;                 // e.g. "0.2.2"
+  std::string update_pubkey;                  // Base64 minisign public key; may be empty
   std::optional<ChosenBundle> chosen_bundle;  // the bundle chosen at start, if any
 };
 
@@ -72,8 +72,7 @@ struct HostSupervisorOptions {
 // "host from bundle <name> exited early; falling back", marks the bundle bad,
 // stops the host and calls `restart`. Never fails; returns the guard to put
 // into the resource table.
-[[nodiscard]] std::unique_ptr<HostGuard> start_host(SetupInputs inputs,
-                                                    RestartApplication restart,
+[[nodiscard]] std::unique_ptr<HostGuard> start_host(SetupInputs inputs, RestartApplication restart,
                                                     HostSupervisorOptions options = {});
 
 // Empties the slot and, when it held a host, ends the host with every process

@@ -42,10 +42,14 @@ struct WaitStatus {
 class Process {
  public:
   Process() = default;
-  explicit Process(int pid) : pid_(pid) {}
-  Process(Process&& other) noexcept : pid_(std::exchange(other.pid_, -1)) {}
+  // `leads_group`: the process was started as the leader of its own group.
+  Process(int pid, bool leads_group) : pid_(pid), leads_group_(leads_group) {}
+  Process(Process&& other) noexcept
+      : pid_(std::exchange(other.pid_, -1)),
+        leads_group_(std::exchange(other.leads_group_, false)) {}
   Process& operator=(Process&& other) noexcept {
     pid_ = std::exchange(other.pid_, -1);
+    leads_group_ = std::exchange(other.leads_group_, false);
     return *this;
   }
   Process(const Process&) = delete;
@@ -71,6 +75,7 @@ class Process {
 
  private:
   int pid_ = -1;
+  bool leads_group_ = false;
 };
 
 // Starts a child. On failure returns nothing and, when `error` is given, puts
