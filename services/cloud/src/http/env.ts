@@ -1,0 +1,3 @@
+import type { Caller } from '../context';
+
+export type AppEnv = { Variables: { caller: Caller } };
