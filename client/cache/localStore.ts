@@ -13,6 +13,7 @@ export const storeKeys = {
 } as const;
 
 const memory = new Map<string, string>();
+const listeners = new Set<(key: string) => void>();
 
 function storage(): Storage | null {
   try {
@@ -41,6 +42,7 @@ export function writeStore(key: string, value: string): void {
   } catch {
     // quota or privacy mode: the in-memory copy still serves this run
   }
+  notify(key);
 }
 
 export function removeStore(key: string): void {
@@ -50,4 +52,17 @@ export function removeStore(key: string): void {
   } catch {
     // nothing stored to remove
   }
+  notify(key);
+}
+
+/** Told of every write and removal made through this module, with the key. */
+export function subscribeStore(listener: (key: string) => void): () => void {
+  listeners.add(listener);
+  return () => {
+    listeners.delete(listener);
+  };
+}
+
+function notify(key: string): void {
+  for (const listener of [...listeners]) listener(key);
 }
