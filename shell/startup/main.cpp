@@ -1,0 +1,4 @@
+#include "startup/startup.h"
+
+// The program reads no command line.
+int main() { tarvix::startup::run(); }
