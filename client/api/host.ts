@@ -86,7 +86,7 @@ export const publishLayer = (hostApi: Client, projectId: string, layerId: string
       body: { force },
     }),
   );
-export const linkBranch = (hostApi: Client, projectId: string, nodeId: string, branch: string) =>
+export const linkBranch = (hostApi: Client, projectId: string, nodeId: string, branch: string | null) =>
   readReply(
     LinkReply,
     what,
