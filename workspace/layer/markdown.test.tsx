@@ -1,13 +1,15 @@
 import '@testing-library/jest-dom/vitest';
 import { undo } from '@codemirror/commands';
 import { EditorView } from '@codemirror/view';
-import { act, render, screen } from '@testing-library/react';
+import { act, cleanup, render, screen } from '@testing-library/react';
 import { useState } from 'react';
-import { beforeAll, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { stubRangeRects } from './cmDom.testing';
 import { codeLanguage } from './codeLanguage';
 import { MarkdownEditor } from './MarkdownEditor';
 import { MarkdownPreview } from './MarkdownPreview';
+
+afterEach(cleanup);
 
 describe('Markdown preview', () => {
   it('renders an empty text as the word Empty in italics', () => {

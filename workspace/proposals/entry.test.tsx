@@ -1,8 +1,10 @@
 import '@testing-library/jest-dom/vitest';
-import { render, screen } from '@testing-library/react';
-import { describe, expect, it } from 'vitest';
+import { cleanup, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it } from 'vitest';
 import { isOutdated, proposalMeta, proposalTitle } from './entry';
 import { LineDiffView } from './LineDiffView';
+
+afterEach(cleanup);
 
 describe('proposal entry', () => {
   it.each([

@@ -1,0 +1,89 @@
+import type { Layer, Member } from '@tarvix/client/model';
+import { LAYER_STATE_LABELS } from '@tarvix/client/model';
+import { GitCommitHorizontal } from 'lucide-react';
+import { Tooltip } from 'radix-ui';
+import { ActionButton } from './ActionButton';
+import type { Controls } from './controls';
+import { OwnerSelect } from './OwnerSelect';
+import { SignOffControls } from './SignOffControls';
+
+export const STATE_DOT: Record<Layer['state'], string> = {
+  draft: 'bg-zinc-400 dark:bg-zinc-500',
+  needs_revisit: 'bg-amber-500',
+  signed_off: 'bg-green-600 dark:bg-green-500',
+};
+
+export interface HeaderActions {
+  onOwner(memberId: string): void;
+  onToggle(): void;
+  onSave(): void;
+  onPropose(): void;
+  onSignOff(force: boolean, via: 'publish' | 'cloud'): void;
+  onCommit(): void;
+  onReopen(): void;
+}
+
+interface Props extends HeaderActions {
+  layer: Layer;
+  members: readonly Member[];
+  controls: Controls;
+  blockerTexts: readonly string[];
+}
+
+function CommitMark({ commit }: { commit: string }) {
+  return (
+    <Tooltip.Provider delayDuration={300}>
+      <Tooltip.Root>
+        <Tooltip.Trigger asChild>
+          <span className="inline-flex items-center gap-1 font-mono text-xs text-zinc-600 dark:text-zinc-400">
+            <GitCommitHorizontal className="size-4" aria-hidden />
+            {commit.slice(0, 7)}
+          </span>
+        </Tooltip.Trigger>
+        <Tooltip.Portal>
+          <Tooltip.Content className="z-50 rounded bg-zinc-900 px-2 py-1 text-xs text-white shadow dark:bg-zinc-100 dark:text-zinc-900">
+            {`Committed as ${commit}`}
+          </Tooltip.Content>
+        </Tooltip.Portal>
+      </Tooltip.Root>
+    </Tooltip.Provider>
+  );
+}
+
+export function LayerHeader({ layer, members, controls, blockerTexts, ...on }: Props) {
+  const label = LAYER_STATE_LABELS[layer.state];
+  return (
+    <div className="flex flex-wrap items-center gap-2 border-b border-zinc-200 px-3 py-2 dark:border-zinc-800">
+      <span
+        className={`size-2.5 shrink-0 rounded-full ${STATE_DOT[layer.state]}`}
+        title={label}
+        aria-hidden
+      />
+      <span className="text-sm text-zinc-600 dark:text-zinc-400">{label}</span>
+      {layer.signedOffCommit && <CommitMark commit={layer.signedOffCommit} />}
+      <OwnerSelect ownerId={layer.ownerId} members={members} onChoose={on.onOwner} />
+      <div className="ml-auto flex flex-wrap items-center gap-2">
+        <ActionButton variant="ghost" disabled={!controls.toggle.enabled} onClick={on.onToggle}>
+          {controls.toggle.label}
+        </ActionButton>
+        {controls.save && (
+          <ActionButton variant="primary" disabled={!controls.save.enabled} onClick={on.onSave}>
+            Save
+          </ActionButton>
+        )}
+        {controls.propose && (
+          <ActionButton disabled={!controls.propose.enabled} onClick={on.onPropose}>
+            Propose
+          </ActionButton>
+        )}
+        <SignOffControls
+          controls={controls}
+          blockerTexts={blockerTexts}
+          onSignOff={on.onSignOff}
+          onCommit={on.onCommit}
+          onReopen={on.onReopen}
+        />
+      </div>
+    </div>
+  );
+}

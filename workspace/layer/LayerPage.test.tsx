@@ -1,0 +1,187 @@
+import '@testing-library/jest-dom/vitest';
+import { EditorView } from '@codemirror/view';
+import type { Node } from '@tarvix/client/model';
+import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { stubRangeRects } from './cmDom.testing';
+import { LayerView } from './index';
+import { type CloudState, layerRecord, MEMBERS, Providers, startCloud } from './pageHarness.testing';
+
+const node: Node = {
+  id: 'N1',
+  projectId: 'P1',
+  parentId: null,
+  kind: 'product',
+  slug: 'p',
+  title: 'Product',
+  status: 'shaping',
+  branch: null,
+  layers: [{ id: 'L1', kind: 'business', state: 'draft' }],
+};
+
+let close: (() => Promise<void>) | undefined;
+afterEach(async () => {
+  cleanup();
+  await close?.();
+  close = undefined;
+});
+beforeAll(stubRangeRects);
+
+async function open(over: Partial<CloudState> = {}) {
+  const state: CloudState = {
+    me: { id: 'u-owner' },
+    layer: layerRecord(),
+    members: MEMBERS,
+    proposals: [],
+    ...over,
+  };
+  const cloud = await startCloud(state);
+  close = cloud.close;
+  const user = userEvent.setup();
+  render(
+    <Providers serverUrl={cloud.url}>
+      <LayerView projectId="P1" node={node} layerId={state.layer.id} />
+    </Providers>,
+  );
+  await screen.findByRole('region', { name: 'Draft' });
+  return { state, cloud, user };
+}
+
+function editor(): EditorView {
+  const dom = document.querySelector('.cm-editor');
+  const view = dom instanceof HTMLElement ? EditorView.findFromDOM(dom) : null;
+  if (!view) throw new Error('no editor');
+  return view;
+}
+
+function type(text: string) {
+  const view = editor();
+  act(() => view.dispatch({ changes: { from: view.state.doc.length, insert: text } }));
+}
+
+const button = (name: string) => screen.queryByRole('button', { name });
+
+describe('layer page', () => {
+  it('offers Save and Propose only while the edit differs from the stored draft', async () => {
+    const { user } = await open();
+    expect(button('Sign off')).toBeEnabled();
+    await user.click(screen.getByRole('button', { name: 'Edit' }));
+    type(' More.');
+    expect(button('Save')).toBeInTheDocument();
+    expect(button('Propose')).toBeInTheDocument();
+    expect(button('Sign off')).toBeDisabled();
+
+    const view = editor();
+    act(() =>
+      view.dispatch({ changes: { from: view.state.doc.length - 6, to: view.state.doc.length, insert: '' } }),
+    );
+    expect(button('Save')).toBeNull();
+    expect(button('Propose')).toBeNull();
+    expect(button('Sign off')).toBeEnabled();
+  });
+
+  it('shows only Propose to a user who may not write, and sends the edit with its base', async () => {
+    const { user, cloud } = await open({ me: { id: 'u-dev' } });
+    await user.click(screen.getByRole('button', { name: 'Edit' }));
+    type('x');
+    expect(button('Save')).toBeNull();
+    await user.click(screen.getByRole('button', { name: 'Propose' }));
+    expect(await screen.findByText('Proposal sent to the layer owner')).toBeInTheDocument();
+    expect(cloud.actions().map((r) => [r.method, r.url, JSON.parse(r.body)])).toEqual([
+      [
+        'POST',
+        '/proposals',
+        { layerId: 'L1', baseHash: 'h1', proposedMd: '# Goal\n\nShip it.\nx', rationale: null, runId: null },
+      ],
+    ]);
+    await waitFor(() => expect(button('Propose')).toBeNull());
+    expect(editor().state.doc.toString()).toBe('# Goal\n\nShip it.\n');
+  });
+
+  it('keeps the edit and its first base when a save is refused as stale', async () => {
+    const { user, cloud, state } = await open();
+    await user.click(screen.getByRole('button', { name: 'Edit' }));
+    type('a');
+    state.layer = { ...state.layer, draftHash: 'h2' };
+    state.refuse = { match: /^PUT \/layers\/L1\/draft$/, status: 409, body: { error: 'stale_draft' } };
+    type('b');
+    await user.click(screen.getByRole('button', { name: 'Save' }));
+    expect(
+      await screen.findByText('Someone else changed this draft — reload to continue'),
+    ).toBeInTheDocument();
+    expect(JSON.parse(cloud.actions()[0]!.body)).toEqual({
+      draftMd: '# Goal\n\nShip it.\nab',
+      baseHash: 'h1',
+    });
+    expect(editor().state.doc.toString()).toBe('# Goal\n\nShip it.\nab');
+    expect(button('Save')).toBeEnabled();
+  });
+
+  it('signs off anyway over soft blockers only, through the cloud without a repository', async () => {
+    const { user, cloud } = await open({ layer: layerRecord({ blocks: ['open_upward_cards'] }) });
+    expect(screen.getByRole('status')).toHaveTextContent('Sign-off: Open upward cards (can be overridden)');
+    await user.click(screen.getByRole('button', { name: 'Sign off anyway' }));
+    expect(
+      await screen.findByText('Signed off, but not committed: link a local repo to commit'),
+    ).toBeInTheDocument();
+    expect(cloud.actions().map((r) => [r.url, JSON.parse(r.body)])).toEqual([
+      ['/layers/L1/sign-off', { force: true }],
+    ]);
+  });
+
+  it('shows hard blockers on a disabled Sign off and the strip', async () => {
+    await open({ layer: layerRecord({ blocks: ['open_upward_cards', 'pending_proposals'] }) });
+    expect(button('Sign off')).toBeDisabled();
+    expect(screen.getByRole('status')).toHaveTextContent(
+      'Sign-off: Open upward cards (can be overridden) · Pending proposals must be decided',
+    );
+  });
+
+  it('locks a signed-off layer: preview only, the commit mark, Reopen', async () => {
+    const { user, cloud } = await open({
+      layer: layerRecord({
+        state: 'signed_off',
+        blocks: ['already_signed_off'],
+        signedOffCommit: '0123456789abcdef',
+      }),
+    });
+    expect(screen.getByText('signed off')).toBeInTheDocument();
+    expect(screen.getByText('0123456')).toBeInTheDocument();
+    expect(button('Edit')).toBeDisabled();
+    expect(button('Sign off')).toBeNull();
+    expect(button('Commit')).toBeNull();
+    expect(screen.queryByRole('status')).toBeNull();
+    await user.click(screen.getByRole('button', { name: 'Reopen' }));
+    await waitFor(() => expect(cloud.actions().map((r) => r.url)).toEqual(['/layers/L1/reopen']));
+  });
+
+  it('previews an empty draft as Empty in italics', async () => {
+    await open({ layer: layerRecord({ draftMd: '', blocks: ['empty_draft'] }) });
+    const draft = screen.getByRole('region', { name: 'Draft' });
+    expect(within(draft).getByText('Empty').tagName).toBe('EM');
+  });
+
+  it('counts pending proposals on the tab; closing a review drops its edited text', async () => {
+    const proposal = {
+      id: 'p1',
+      runId: null,
+      createdAt: '2026-01-02T03:04:05Z',
+      baseHash: 'h1',
+      proposedMd: '# Goal\n\nShip it soon.\n',
+      rationale: 'Sooner is better',
+    };
+    const { user } = await open({ proposals: [proposal] });
+    await user.click(await screen.findByRole('tab', { name: 'Proposals (1)' }));
+    await user.click(screen.getByRole('button', { name: /Manual proposal/ }));
+    await user.click(
+      within(screen.getByRole('dialog', { name: 'Review proposal' })).getByRole('button', { name: 'Edit' }),
+    );
+    expect(button('Accept edited')).toBeInTheDocument();
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog')).toBeNull();
+    await user.click(screen.getByRole('button', { name: /Manual proposal/ }));
+    expect(button('Accept')).toBeInTheDocument();
+    expect(screen.getByRole('table', { name: 'Changes' })).toBeInTheDocument();
+  });
+});
