@@ -41,7 +41,13 @@ async function open(over: Partial<CloudState> = {}) {
   const user = userEvent.setup();
   render(
     <Providers serverUrl={cloud.url}>
-      <LayerView projectId="P1" node={node} layerId={state.layer.id} />
+      <LayerView
+        projectId="P1"
+        node={node}
+        layerId={state.layer.id}
+        cardId={undefined}
+        navigate={() => undefined}
+      />
     </Providers>,
   );
   await screen.findByRole('region', { name: 'Draft' });

@@ -2,8 +2,8 @@ import { useQuery } from '@tanstack/react-query';
 import { plainHostApi, setLayerOwner, useApi } from '@tarvix/client/api';
 import { queries } from '@tarvix/client/cache';
 import { codeText, describeError } from '@tarvix/client/errors';
-import type { Node } from '@tarvix/client/model';
 import { useState } from 'react';
+import type { LayerViewProps } from '../frame/slots';
 import { ProposalsTab } from '../proposals/ProposalsTab';
 import { useLayerActions } from './actions';
 import { BlockerStrip } from './BlockerStrip';
@@ -13,15 +13,6 @@ import { changeEdit, isUnsaved, type LocalEdit, shownText } from './localEdit';
 import { MarkdownEditor } from './MarkdownEditor';
 import { MarkdownPreview } from './MarkdownPreview';
 import { SidePanel } from './SidePanel';
-
-export interface LayerViewProps {
-  projectId: string;
-  /** The node whose layer this is; the hosted Cards tab and toolbar read it. */
-  node: Node;
-  layerId: string;
-  /** A card to show expanded in the Cards tab. */
-  focusedCardId?: string | null;
-}
 
 export function LayerPage({ projectId, layerId }: LayerViewProps) {
   const clients = useApi();

@@ -1,7 +1,7 @@
 import { createElement } from 'react';
-import { LayerPage, type LayerViewProps } from './LayerPage';
+import type { LayerViewProps } from '../frame/slots';
+import { LayerPage } from './LayerPage';
 
-export type { LayerViewProps } from './LayerPage';
 export { MarkdownEditor } from './MarkdownEditor';
 export { MarkdownPreview } from './MarkdownPreview';
 
