@@ -4,7 +4,7 @@ import type { Node } from '@tarvix/client/model';
 import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { stubRangeRects } from './cmDom.testing';
+import { stubLayout } from './domStubs.testing';
 import { LayerView } from './index';
 import { type CloudState, layerRecord, MEMBERS, Providers, startCloud } from './pageHarness.testing';
 
@@ -26,7 +26,7 @@ afterEach(async () => {
   await close?.();
   close = undefined;
 });
-beforeAll(stubRangeRects);
+beforeAll(stubLayout);
 
 async function open(over: Partial<CloudState> = {}) {
   const state: CloudState = {
@@ -189,5 +189,19 @@ describe('layer page', () => {
     await user.click(screen.getByRole('button', { name: /Manual proposal/ }));
     expect(button('Accept')).toBeInTheDocument();
     expect(screen.getByRole('table', { name: 'Changes' })).toBeInTheDocument();
+  });
+
+  it('sends a chosen owner at once and keeps showing the stored one', async () => {
+    const { user, cloud } = await open({ layer: layerRecord({ ownerId: null }) });
+    const owner = screen.getByRole('combobox', { name: 'Owner' });
+    expect(owner).toHaveTextContent('No owner');
+    await user.click(owner);
+    await user.click(await screen.findByRole('option', { name: 'Dev (dev, architect)' }));
+    await waitFor(() =>
+      expect(cloud.actions().map((r) => [r.method, r.url, r.body])).toEqual([
+        ['PUT', '/layers/L1/owner', '{"ownerId":"u-dev"}'],
+      ]),
+    );
+    expect(owner).toHaveTextContent('No owner');
   });
 });

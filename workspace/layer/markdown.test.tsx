@@ -4,8 +4,8 @@ import { EditorView } from '@codemirror/view';
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { stubRangeRects } from './cmDom.testing';
 import { codeLanguage } from './codeLanguage';
+import { stubLayout } from './domStubs.testing';
 import { MarkdownEditor } from './MarkdownEditor';
 import { MarkdownPreview } from './MarkdownPreview';
 
@@ -78,7 +78,7 @@ function editor(): EditorView {
 }
 
 describe('Markdown editor', () => {
-  beforeAll(stubRangeRects);
+  beforeAll(stubLayout);
 
   it('reports changes, and a newly loaded text starts a new undo history', () => {
     render(<Harness initial="# Title" />);
