@@ -107,3 +107,64 @@ export function ok<T = Record<string, unknown>>(reply: Reply): T {
     throw new Error(`expected success, got ${reply.status} ${JSON.stringify(reply.body)}`);
   return reply.json as T;
 }
+
+export interface NodeReply {
+  id: string;
+  kind: string;
+  slug: string;
+  status: string;
+  branch: string | null;
+  layers: { id: string; kind: 'business' | 'ux' | 'technical'; state: string }[];
+}
+
+export interface LayerReply {
+  id: string;
+  state: string;
+  ownerId: string | null;
+  draftMd: string;
+  draftHash: string;
+  signedOffCommit: string | null;
+  blocks: string[];
+}
+
+/** A project with its product node; `layer(kind)` is the product's layer of that kind. */
+export async function makeProject(t: TestServer, token: string, name = 'Billing') {
+  const { id: projectId } = ok<{ id: string }>(await t.call(token, 'POST', '/projects', { name }));
+  const [product] = ok<NodeReply[]>(await t.call(token, 'GET', `/nodes?projectId=${projectId}`));
+  if (!product) throw new Error('no product node');
+  return { projectId, product };
+}
+
+export async function makeNode(
+  t: TestServer,
+  token: string,
+  projectId: string,
+  parentId: string,
+  kind: 'epic' | 'feature',
+  slug: string,
+): Promise<NodeReply> {
+  const { id } = ok<{ id: string }>(
+    await t.call(token, 'POST', '/nodes', { projectId, parentId, kind, slug, title: slug }),
+  );
+  return ok<NodeReply>(await t.call(token, 'GET', `/nodes/${id}`));
+}
+
+export function layerOf(node: NodeReply, kind: 'business' | 'ux' | 'technical'): string {
+  const layer = node.layers.find((l) => l.kind === kind);
+  if (!layer) throw new Error(`no ${kind} layer`);
+  return layer.id;
+}
+
+export async function getLayer(t: TestServer, token: string, id: string): Promise<LayerReply> {
+  return ok<LayerReply>(await t.call(token, 'GET', `/layers/${id}`));
+}
+
+/** Saves a draft from the layer's current version. */
+export async function saveDraft(t: TestServer, token: string, id: string, draftMd: string): Promise<void> {
+  const { draftHash } = await getLayer(t, token, id);
+  ok(await t.call(token, 'PUT', `/layers/${id}/draft`, { draftMd, baseHash: draftHash }));
+}
+
+export async function userId(t: TestServer, token: string): Promise<string> {
+  return ok<{ id: string }>(await t.call(token, 'GET', '/me')).id;
+}
