@@ -2,16 +2,11 @@ import type { Layer, Member } from '@tarvix/client/model';
 import { LAYER_STATE_LABELS } from '@tarvix/client/model';
 import { GitCommitHorizontal } from 'lucide-react';
 import { Tooltip } from 'radix-ui';
+import { LayerDot } from '../tree/LayerDot';
 import { ActionButton } from './ActionButton';
 import type { Controls } from './controls';
 import { OwnerSelect } from './OwnerSelect';
 import { SignOffControls } from './SignOffControls';
-
-export const STATE_DOT: Record<Layer['state'], string> = {
-  draft: 'bg-zinc-400 dark:bg-zinc-500',
-  needs_revisit: 'bg-amber-500',
-  signed_off: 'bg-green-600 dark:bg-green-500',
-};
 
 export interface HeaderActions {
   onOwner(memberId: string): void;
@@ -54,11 +49,7 @@ export function LayerHeader({ layer, members, controls, blockerTexts, ...on }: P
   const label = LAYER_STATE_LABELS[layer.state];
   return (
     <div className="flex flex-wrap items-center gap-2 border-b border-zinc-200 px-3 py-2 dark:border-zinc-800">
-      <span
-        className={`size-2.5 shrink-0 rounded-full ${STATE_DOT[layer.state]}`}
-        title={label}
-        aria-hidden
-      />
+      <LayerDot state={layer.state} />
       <span className="text-sm text-zinc-600 dark:text-zinc-400">{label}</span>
       {layer.signedOffCommit && <CommitMark commit={layer.signedOffCommit} />}
       <OwnerSelect ownerId={layer.ownerId} members={members} onChoose={on.onOwner} />
