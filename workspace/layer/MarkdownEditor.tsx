@@ -12,11 +12,26 @@ interface Props {
   label?: string;
 }
 
+// Follows the page's colours, so the editor reads well in the light and the dark look.
+const look = EditorView.theme({
+  '&': { height: '100%', fontSize: '0.875rem', backgroundColor: 'transparent', color: 'inherit' },
+  '&.cm-focused': { outline: 'none' },
+  '.cm-scroller': {
+    fontFamily: 'ui-monospace, SFMono-Regular, Menlo, Consolas, monospace',
+    lineHeight: '1.6',
+  },
+  '.cm-content': { padding: '0.75rem 0', caretColor: 'currentColor' },
+  '.cm-line': { padding: '0 1rem' },
+  '.cm-activeLine': { backgroundColor: 'rgba(127, 127, 127, 0.1)' },
+  '&.cm-focused .cm-cursor': { borderLeftColor: 'currentColor' },
+});
+
 function newState(doc: string, onChange: { current: (text: string) => void }, label: string): EditorState {
   return EditorState.create({
     doc,
     extensions: [
       minimalSetup,
+      look,
       highlightActiveLine(),
       EditorView.lineWrapping,
       markdown({ base: markdownLanguage, codeLanguages: codeLanguage }),
