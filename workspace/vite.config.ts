@@ -5,7 +5,7 @@ import { defineConfig } from 'vite';
 // The shell loads the built files from its own scheme, so every URL in the
 // output stays relative to the page.
 export default defineConfig({
-  root: __dirname,
+  root: import.meta.dirname,
   base: './',
   plugins: [react(), tailwindcss()],
   server: { host: '127.0.0.1', port: 1420, strictPort: true },

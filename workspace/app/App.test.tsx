@@ -1,0 +1,74 @@
+import { cleanup, render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { type Loopback, reply, startLoopback } from '../../client/testing/loopback';
+import { App } from './App';
+
+let cloud: Loopback;
+let name = 'Ann Lee';
+beforeAll(async () => {
+  // jsdom has no media queries; the toaster asks for the system's colour scheme.
+  window.matchMedia ??= (query: string) =>
+    ({
+      matches: false,
+      media: query,
+      onchange: null,
+      addEventListener: () => undefined,
+      removeEventListener: () => undefined,
+      addListener: () => undefined,
+      removeListener: () => undefined,
+      dispatchEvent: () => false,
+    }) as MediaQueryList;
+  cloud = await startLoopback((request, res) => {
+    if (request.url === '/me' && request.headers.authorization === 'Bearer tvx_admin') {
+      reply(res, 200, { id: 'u1', name, isAdmin: true, tenant: { name: 'Acme', domain: 'acme.io' } });
+    } else {
+      reply(res, 401, { error: 'unauthorized' });
+    }
+  });
+  // The development override: the UI talks to this loopback server.
+  localStorage.setItem('tarvix.serverUrl', cloud.url);
+});
+afterAll(() => cloud.close());
+afterEach(() => {
+  cleanup();
+  localStorage.removeItem('tarvix.auth');
+});
+
+describe('the root', () => {
+  it('signs in with an access token, names the user, and signs out again', async () => {
+    const user = userEvent.setup();
+    render(<App />);
+    await user.click(await screen.findByRole('button', { name: 'Use an access token' }));
+    await user.type(screen.getByLabelText('Token'), 'tvx_admin');
+    await user.click(screen.getByRole('button', { name: 'Sign in' }));
+    expect(await screen.findByText('Signed in as Ann Lee')).toBeInTheDocument();
+    expect(JSON.parse(localStorage.getItem('tarvix.auth') ?? '')).toEqual({
+      serverUrl: cloud.url,
+      token: 'tvx_admin',
+    });
+    await user.click(screen.getByRole('button', { name: 'Sign out' }));
+    expect(await screen.findByText('Sign in to Tarvix')).toBeInTheDocument();
+    expect(localStorage.getItem('tarvix.auth')).toBeNull();
+  });
+
+  it('returns to sign-in when a stored token is refused by a query', async () => {
+    localStorage.setItem('tarvix.auth', JSON.stringify({ serverUrl: cloud.url, token: 'tvx_revoked' }));
+    render(<App />);
+    expect(await screen.findByText('Sign in to Tarvix')).toBeInTheDocument();
+    expect(localStorage.getItem('tarvix.auth')).toBeNull();
+  });
+
+  it('starts with a fresh cache for the next session', async () => {
+    const user = userEvent.setup();
+    localStorage.setItem('tarvix.auth', JSON.stringify({ serverUrl: cloud.url, token: 'tvx_admin' }));
+    render(<App />);
+    expect(await screen.findByText('Signed in as Ann Lee')).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'Sign out' }));
+    name = 'Bo';
+    await user.click(await screen.findByRole('button', { name: 'Use an access token' }));
+    await user.type(screen.getByLabelText('Token'), 'tvx_admin');
+    await user.click(screen.getByRole('button', { name: 'Sign in' }));
+    expect(await screen.findByText('Signed in as Bo')).toBeInTheDocument();
+  });
+});
