@@ -218,6 +218,9 @@ class ManifestReader final : public nlohmann::json_sax<json> {
 std::optional<Manifest> parse_manifest(std::string_view bytes) {
   // The JSON reader would skip a UTF-8 byte-order mark; the manifest has none.
   if (bytes.starts_with("\xEF\xBB\xBF")) return std::nullopt;
+  // It would also take a NUL byte for the end of the input and ignore what
+  // follows; JSON text never holds one (not even inside a string).
+  if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
   ManifestReader reader;
   try {
     const bool ok = json::sax_parse(bytes.data(), bytes.data() + bytes.size(), &reader,
