@@ -463,7 +463,13 @@ describe('nodes', () => {
       'impact_on_features_only',
     );
     ok(await t.call(owner, 'PUT', `/nodes/${f.id}/impact`, impact));
-    expect(ok<{ impact: unknown }>(await t.call(owner, 'GET', `/nodes/${f.id}`)).impact).toEqual({
+    const { impact: stored, ...detail } = ok<{ impact: unknown }>(
+      await t.call(owner, 'GET', `/nodes/${f.id}`),
+    );
+    const listing = ok<{ id: string }[]>(await t.call(owner, 'GET', `/nodes?projectId=${projectOfNodes}`));
+    expect(listing.map((n) => n.id)).toEqual([pid, epic.id, f.id]);
+    expect(listing[2]).toEqual({ ...detail, branch: 'feat/links', status: 'building' });
+    expect(stored).toEqual({
       capabilities: [{ id: 'capability:pay', change: 'adds', extra: 1 }],
       screens: [],
       entities: [],

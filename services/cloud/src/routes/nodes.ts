@@ -8,7 +8,7 @@ import type { AppEnv } from '../http/env';
 import { badRequest, conflict, notFound } from '../http/errors';
 import { isBranchName } from '../rules/git';
 import { checkStatusMove, parentAllowed } from '../rules/nodes';
-import { insertNode, listNodes, type NodeRow, nodeById, nodeDetail } from '../store/nodes';
+import { insertNode, type NodeRow, nodeById, nodeDetail, nodesListingJson } from '../store/nodes';
 
 const NodesQuery = z.object({ projectId: Id });
 
@@ -25,7 +25,7 @@ export function nodeRoutes(services: Services): Hono<AppEnv> {
   app.get('/nodes', (c) => {
     const { projectId } = readQuery(c, NodesQuery);
     projectOfMember(services, c.get('caller'), projectId);
-    return c.json(listNodes(services, projectId));
+    return c.body(nodesListingJson(services, projectId), 200, { 'content-type': 'application/json' });
   });
 
   app.post('/nodes', async (c) => {

@@ -66,20 +66,24 @@ function nodeRecord(row: NodeRow, layers: NodeLayerRow[]) {
   };
 }
 
-export function listNodes(services: Services, projectId: string) {
-  const nodes = services.sql
-    .get('SELECT * FROM nodes WHERE project_id = ? ORDER BY rowid')
-    .all(projectId) as NodeRow[];
-  const layers = services.sql
-    .get('SELECT id, node_id, kind, state FROM layers WHERE project_id = ? ORDER BY position')
-    .all(projectId) as NodeLayerRow[];
-  const byNode = new Map<string, NodeLayerRow[]>();
-  for (const layer of layers) {
-    const list = byNode.get(layer.node_id);
-    if (list) list.push(layer);
-    else byNode.set(layer.node_id, [layer]);
-  }
-  return nodes.map((node) => nodeRecord(node, byNode.get(node.id) ?? []));
+/**
+ * The project's nodes as JSON text, oldest first. SQLite builds the text
+ * itself: a large tree then costs no row objects and no re-serialising.
+ */
+export function nodesListingJson(services: Services, projectId: string): string {
+  const row = services.sql
+    .get(
+      `SELECT json_group_array(json(node) ORDER BY seq) AS list FROM (
+         SELECT n.rowid AS seq,
+                json_object('id', n.id, 'projectId', n.project_id, 'parentId', n.parent_id, 'kind', n.kind,
+                  'slug', n.slug, 'title', n.title, 'status', n.status, 'branch', n.branch,
+                  'layers', (SELECT json_group_array(json_object('id', l.id, 'kind', l.kind, 'state', l.state)
+                                                     ORDER BY l.position)
+                               FROM layers l WHERE l.node_id = n.id)) AS node
+           FROM nodes n WHERE n.project_id = ?)`,
+    )
+    .get(projectId) as { list: string };
+  return row.list;
 }
 
 export function nodeDetail(services: Services, row: NodeRow) {
