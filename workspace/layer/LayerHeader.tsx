@@ -1,9 +1,8 @@
 import type { Layer, Member } from '@tarvix/client/model';
 import { LAYER_STATE_LABELS } from '@tarvix/client/model';
 import { GitCommitHorizontal } from 'lucide-react';
-import { Tooltip } from 'radix-ui';
 import { LayerDot } from '../tree/LayerDot';
-import { ActionButton } from './ActionButton';
+import { Button, Tooltip } from '../ui';
 import type { Controls } from './controls';
 import { OwnerSelect } from './OwnerSelect';
 import { SignOffControls } from './SignOffControls';
@@ -27,21 +26,12 @@ interface Props extends HeaderActions {
 
 function CommitMark({ commit }: { commit: string }) {
   return (
-    <Tooltip.Provider delayDuration={300}>
-      <Tooltip.Root>
-        <Tooltip.Trigger asChild>
-          <span className="inline-flex items-center gap-1 font-mono text-xs text-zinc-600 dark:text-zinc-400">
-            <GitCommitHorizontal className="size-4" aria-hidden />
-            {commit.slice(0, 7)}
-          </span>
-        </Tooltip.Trigger>
-        <Tooltip.Portal>
-          <Tooltip.Content className="z-50 rounded bg-zinc-900 px-2 py-1 text-xs text-white shadow dark:bg-zinc-100 dark:text-zinc-900">
-            {`Committed as ${commit}`}
-          </Tooltip.Content>
-        </Tooltip.Portal>
-      </Tooltip.Root>
-    </Tooltip.Provider>
+    <Tooltip content={`Committed as ${commit}`}>
+      <span className="inline-flex items-center gap-1 font-mono text-xs text-zinc-600 dark:text-zinc-400">
+        <GitCommitHorizontal className="size-4" aria-hidden />
+        {commit.slice(0, 7)}
+      </span>
+    </Tooltip>
   );
 }
 
@@ -54,18 +44,18 @@ export function LayerHeader({ layer, members, controls, blockerTexts, ...on }: P
       {layer.signedOffCommit && <CommitMark commit={layer.signedOffCommit} />}
       <OwnerSelect ownerId={layer.ownerId} members={members} onChoose={on.onOwner} />
       <div className="ml-auto flex flex-wrap items-center gap-2">
-        <ActionButton variant="ghost" disabled={!controls.toggle.enabled} onClick={on.onToggle}>
+        <Button size="sm" variant="ghost" disabled={!controls.toggle.enabled} onClick={on.onToggle}>
           {controls.toggle.label}
-        </ActionButton>
+        </Button>
         {controls.save && (
-          <ActionButton variant="primary" disabled={!controls.save.enabled} onClick={on.onSave}>
+          <Button size="sm" disabled={!controls.save.enabled} onClick={on.onSave}>
             Save
-          </ActionButton>
+          </Button>
         )}
         {controls.propose && (
-          <ActionButton disabled={!controls.propose.enabled} onClick={on.onPropose}>
+          <Button size="sm" variant="outline" disabled={!controls.propose.enabled} onClick={on.onPropose}>
             Propose
-          </ActionButton>
+          </Button>
         )}
         <SignOffControls
           controls={controls}

@@ -1,5 +1,5 @@
-import { Tabs } from 'radix-ui';
 import { type ReactNode, useState } from 'react';
+import { Tabs, TabsContent, TabsList, TabsTrigger } from '../ui';
 
 export type SideTab = 'cards' | 'proposals' | 'threads' | 'runs';
 
@@ -13,9 +13,6 @@ interface Props {
   content: Record<SideTab, () => ReactNode>;
 }
 
-const TAB =
-  'flex-1 border-b-2 border-transparent px-2 py-1.5 text-sm text-zinc-600 data-[state=active]:border-zinc-900 data-[state=active]:text-zinc-900 dark:text-zinc-400 dark:data-[state=active]:border-zinc-100 dark:data-[state=active]:text-zinc-100';
-
 export function SidePanel({ pendingProposals, content }: Props) {
   const [tab, setTab] = useState<SideTab>('cards');
   const tabs: [SideTab, string][] = [
@@ -25,24 +22,21 @@ export function SidePanel({ pendingProposals, content }: Props) {
     ['runs', 'Runs'],
   ];
   return (
-    <Tabs.Root
+    <Tabs
       value={tab}
       onValueChange={(v) => setTab(tabs.find(([value]) => value === v)?.[0] ?? 'cards')}
       className="flex min-h-0 flex-1 flex-col"
     >
-      <Tabs.List
-        aria-label="Layer panel"
-        className="flex shrink-0 border-b border-zinc-200 dark:border-zinc-800"
-      >
+      <TabsList aria-label="Layer panel" className="flex shrink-0 px-2">
         {tabs.map(([value, label]) => (
-          <Tabs.Trigger key={value} value={value} className={TAB}>
+          <TabsTrigger key={value} value={value}>
             {label}
-          </Tabs.Trigger>
+          </TabsTrigger>
         ))}
-      </Tabs.List>
-      <Tabs.Content key={tab} value={tab} className="min-h-0 flex-1 overflow-auto">
+      </TabsList>
+      <TabsContent key={tab} value={tab} className="min-h-0 flex-1 overflow-auto pt-0">
         {content[tab]()}
-      </Tabs.Content>
-    </Tabs.Root>
+      </TabsContent>
+    </Tabs>
   );
 }

@@ -1,5 +1,4 @@
-import { Tooltip } from 'radix-ui';
-import { ActionButton } from './ActionButton';
+import { Button, Tooltip } from '../ui';
 import type { Controls } from './controls';
 
 interface Props {
@@ -13,45 +12,36 @@ interface Props {
 
 export function SignOffControls({ controls, blockerTexts, onSignOff, onCommit, onReopen }: Props) {
   const { signOff, commit, reopen } = controls;
+  const button = signOff && (
+    <Button
+      size="sm"
+      variant={signOff.outline ? 'outline' : 'primary'}
+      disabled={!signOff.enabled}
+      onClick={() => onSignOff(signOff.force, signOff.via)}
+    >
+      {signOff.label}
+    </Button>
+  );
   return (
     <>
-      {signOff && (
-        <Tooltip.Provider delayDuration={300}>
-          <Tooltip.Root>
+      {button &&
+        (blockerTexts.length > 0 ? (
+          <Tooltip content={<span className="whitespace-pre-line">{blockerTexts.join('\n')}</span>}>
             {/* A disabled button gets no pointer events; the wrapper keeps the tooltip reachable. */}
-            <Tooltip.Trigger asChild>
-              <span className="inline-flex">
-                <ActionButton
-                  variant={signOff.outline ? 'outline' : 'primary'}
-                  disabled={!signOff.enabled}
-                  onClick={() => onSignOff(signOff.force, signOff.via)}
-                >
-                  {signOff.label}
-                </ActionButton>
-              </span>
-            </Tooltip.Trigger>
-            {blockerTexts.length > 0 && (
-              <Tooltip.Portal>
-                <Tooltip.Content
-                  side="bottom"
-                  className="z-50 max-w-xs rounded bg-zinc-900 px-2 py-1 text-xs whitespace-pre-line text-white shadow dark:bg-zinc-100 dark:text-zinc-900"
-                >
-                  {blockerTexts.join('\n')}
-                </Tooltip.Content>
-              </Tooltip.Portal>
-            )}
-          </Tooltip.Root>
-        </Tooltip.Provider>
-      )}
+            <span className="inline-flex">{button}</span>
+          </Tooltip>
+        ) : (
+          button
+        ))}
       {commit && (
-        <ActionButton variant="primary" disabled={!commit.enabled} onClick={onCommit}>
+        <Button size="sm" disabled={!commit.enabled} onClick={onCommit}>
           Commit
-        </ActionButton>
+        </Button>
       )}
       {reopen && (
-        <ActionButton variant="outline" disabled={!reopen.enabled} onClick={onReopen}>
+        <Button size="sm" variant="outline" disabled={!reopen.enabled} onClick={onReopen}>
           Reopen
-        </ActionButton>
+        </Button>
       )}
     </>
   );

@@ -1,5 +1,6 @@
 // jsdom has no layout: CodeMirror's measuring asks ranges for rectangles, and
-// Radix Select asks about pointer capture and scrolls its items into view.
+// Radix Select asks about pointer capture and scrolls its items into view;
+// the toaster follows the system's colour scheme.
 export function stubLayout(): void {
   const empty = { length: 0, item: () => null, [Symbol.iterator]: [][Symbol.iterator] };
   Range.prototype.getClientRects = () => empty as unknown as DOMRectList;
@@ -7,4 +8,15 @@ export function stubLayout(): void {
   Element.prototype.hasPointerCapture = () => false;
   Element.prototype.releasePointerCapture = () => undefined;
   Element.prototype.scrollIntoView = () => undefined;
+  window.matchMedia ??= (query: string) =>
+    ({
+      matches: false,
+      media: query,
+      onchange: null,
+      addListener: () => undefined,
+      removeListener: () => undefined,
+      addEventListener: () => undefined,
+      removeEventListener: () => undefined,
+      dispatchEvent: () => false,
+    }) as MediaQueryList;
 }

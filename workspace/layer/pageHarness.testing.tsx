@@ -3,8 +3,8 @@ import { ApiProvider } from '@tarvix/client/api';
 import { createQueryClient } from '@tarvix/client/cache';
 import type { Layer, Member, Proposal } from '@tarvix/client/model';
 import { type ReactNode, useState } from 'react';
-import { Toaster } from 'sonner';
 import { type Loopback, type Received, reply, startLoopback } from '../../client/testing/loopback';
+import { Toaster, TooltipProvider } from '../ui';
 
 // A cloud server stand-in on a real loopback socket: it serves one layer, its
 // proposals and the project's members, and answers actions as the test says.
@@ -76,8 +76,10 @@ export function Providers({ serverUrl, children }: { serverUrl: string; children
   return (
     <ApiProvider credentials={{ serverUrl, token: 'tvx_test' }}>
       <QueryClientProvider client={client}>
-        {children}
-        <Toaster />
+        <TooltipProvider>
+          {children}
+          <Toaster />
+        </TooltipProvider>
       </QueryClientProvider>
     </ApiProvider>
   );

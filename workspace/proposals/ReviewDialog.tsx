@@ -1,8 +1,7 @@
 import type { Proposal } from '@tarvix/client/model';
-import { Dialog } from 'radix-ui';
 import { useState } from 'react';
-import { ActionButton } from '../layer/ActionButton';
 import { MarkdownEditor } from '../layer/MarkdownEditor';
+import { Button, Dialog, DialogContent, DialogFooter } from '../ui';
 import { LineDiffView } from './LineDiffView';
 
 interface Props {
@@ -35,51 +34,46 @@ export function ReviewDialog({ proposal, draftMd, mayDecide, onAccept, onReject,
   }
 
   return (
-    <Dialog.Root open onOpenChange={(open) => !open && onClose()}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="fixed inset-0 z-40 bg-black/40" />
-        <Dialog.Content className="fixed top-1/2 left-1/2 z-50 flex max-h-[85vh] w-[min(90vw,72rem)] -translate-x-1/2 -translate-y-1/2 flex-col gap-3 rounded-lg bg-white p-4 shadow-xl dark:bg-zinc-900">
-          <div>
-            <Dialog.Title className="text-base font-semibold">Review proposal</Dialog.Title>
-            {proposal.rationale ? (
-              <Dialog.Description className="mt-1 text-sm whitespace-pre-wrap text-zinc-600 dark:text-zinc-400">
-                {proposal.rationale}
-              </Dialog.Description>
-            ) : (
-              <Dialog.Description className="sr-only">
-                The current draft beside the proposed text
-              </Dialog.Description>
-            )}
+    <Dialog open onOpenChange={(open) => !open && onClose()}>
+      <DialogContent
+        title="Review proposal"
+        description={
+          proposal.rationale ? <span className="whitespace-pre-wrap">{proposal.rationale}</span> : undefined
+        }
+        className="w-[min(92vw,72rem)]! gap-3 overflow-hidden"
+      >
+        {edited === null ? (
+          <div className="min-h-0 flex-1 overflow-auto rounded border border-zinc-200 dark:border-zinc-800">
+            <LineDiffView before={draftMd} after={proposal.proposedMd} />
           </div>
-          {edited === null ? (
-            <div className="min-h-0 flex-1 overflow-auto rounded border border-zinc-200 dark:border-zinc-800">
-              <LineDiffView before={draftMd} after={proposal.proposedMd} />
-            </div>
+        ) : (
+          <MarkdownEditor
+            value={edited}
+            onChange={setEdited}
+            label="Proposed draft"
+            className="h-[60vh] shrink-0 rounded border border-zinc-200 dark:border-zinc-800"
+          />
+        )}
+        <DialogFooter className="items-center">
+          {mayDecide ? (
+            <>
+              <Button variant="outline" onClick={() => decide(onReject)}>
+                Reject
+              </Button>
+              {edited === null && (
+                <Button variant="outline" onClick={() => setEdited(proposal.proposedMd)}>
+                  Edit
+                </Button>
+              )}
+              <Button disabled={accepting} onClick={accept}>
+                {edited === null ? 'Accept' : 'Accept edited'}
+              </Button>
+            </>
           ) : (
-            <MarkdownEditor
-              value={edited}
-              onChange={setEdited}
-              label="Proposed draft"
-              className="h-[60vh] rounded border border-zinc-200 dark:border-zinc-800"
-            />
+            <p className="text-sm text-zinc-600 dark:text-zinc-400">Only the layer owner can decide.</p>
           )}
-          <div className="flex items-center justify-end gap-2">
-            {mayDecide ? (
-              <>
-                <ActionButton onClick={() => decide(onReject)}>Reject</ActionButton>
-                {edited === null && (
-                  <ActionButton onClick={() => setEdited(proposal.proposedMd)}>Edit</ActionButton>
-                )}
-                <ActionButton variant="primary" disabled={accepting} onClick={accept}>
-                  {edited === null ? 'Accept' : 'Accept edited'}
-                </ActionButton>
-              </>
-            ) : (
-              <p className="text-sm text-zinc-600 dark:text-zinc-400">Only the layer owner can decide.</p>
-            )}
-          </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
   );
 }
