@@ -10,7 +10,7 @@ export async function signInWithToken(page: Page, token: string): Promise<void> 
   await expect(page.getByRole('heading', { name: 'Sign in to Tarvix' })).toBeVisible();
   await page.getByRole('button', { name: 'Use an access token' }).click();
   await page.getByLabel('Token').fill(`  ${token} `);
-  await page.getByRole('button', { name: 'Sign in' }).click();
+  await page.getByRole('button', { name: 'Sign in', exact: true }).click();
 }
 
 // A fresh account is asked for its name first; the seeded admin may be too.

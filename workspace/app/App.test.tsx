@@ -20,8 +20,12 @@ beforeAll(async () => {
       dispatchEvent: () => false,
     }) as MediaQueryList;
   cloud = await startLoopback((request, res) => {
-    if (request.url === '/me' && request.headers.authorization === 'Bearer tvx_admin') {
+    if (request.headers.authorization !== 'Bearer tvx_admin') {
+      reply(res, 401, { error: 'unauthorized' });
+    } else if (request.url === '/me') {
       reply(res, 200, { id: 'u1', name, isAdmin: true, tenant: { name: 'Acme', domain: 'acme.io' } });
+    } else if (request.url === '/projects' || request.url === '/projects/others') {
+      reply(res, 200, []);
     } else {
       reply(res, 401, { error: 'unauthorized' });
     }
@@ -42,7 +46,8 @@ describe('the root', () => {
     await user.click(await screen.findByRole('button', { name: 'Use an access token' }));
     await user.type(screen.getByLabelText('Token'), 'tvx_admin');
     await user.click(screen.getByRole('button', { name: 'Sign in' }));
-    expect(await screen.findByText('Signed in as Ann Lee')).toBeInTheDocument();
+    expect(await screen.findByRole('heading', { name: 'Projects' })).toBeInTheDocument();
+    expect(await screen.findByText('Ann Lee')).toBeInTheDocument();
     expect(JSON.parse(localStorage.getItem('tarvix.auth') ?? '')).toEqual({
       serverUrl: cloud.url,
       token: 'tvx_admin',
@@ -63,12 +68,13 @@ describe('the root', () => {
     const user = userEvent.setup();
     localStorage.setItem('tarvix.auth', JSON.stringify({ serverUrl: cloud.url, token: 'tvx_admin' }));
     render(<App />);
-    expect(await screen.findByText('Signed in as Ann Lee')).toBeInTheDocument();
+    expect(await screen.findByRole('heading', { name: 'Projects' })).toBeInTheDocument();
+    expect(await screen.findByText('Ann Lee')).toBeInTheDocument();
     await user.click(screen.getByRole('button', { name: 'Sign out' }));
     name = 'Bo';
     await user.click(await screen.findByRole('button', { name: 'Use an access token' }));
     await user.type(screen.getByLabelText('Token'), 'tvx_admin');
     await user.click(screen.getByRole('button', { name: 'Sign in' }));
-    expect(await screen.findByText('Signed in as Bo')).toBeInTheDocument();
+    expect(await screen.findByText('Bo')).toBeInTheDocument();
   });
 });

@@ -1,0 +1,108 @@
+import { expect, test } from '@playwright/test';
+import { adminMe, e2eEnv, latestCode } from './harness/env';
+import { nameIfAsked, openApp, signInWithToken } from './harness/flows';
+import { gitCheckout } from './harness/git';
+
+const env = e2eEnv();
+
+test('a new colleague signs in with an e-mailed code and names themself', async ({ page }) => {
+  const { tenant } = await adminMe(env);
+  const email = `carol@${tenant.domain}`;
+  await openApp(page, env);
+
+  await page.getByLabel('Email').fill(email);
+  await page.getByRole('button', { name: 'Email me a code' }).click();
+  await expect(page.getByLabel('Code')).toBeVisible();
+  await expect.poll(() => latestCode(env.cloudData, email)).not.toBeNull();
+  const code = await latestCode(env.cloudData, email);
+  await page.getByLabel('Code').fill(code ?? '');
+  await page.getByRole('button', { name: 'Sign in', exact: true }).click();
+
+  await expect(page.getByRole('heading', { name: 'Welcome to Tarvix' })).toBeVisible();
+  await expect(page.getByText(`You joined ${tenant.name}`, { exact: false })).toBeVisible();
+  await page.getByLabel('Name').fill('  Carol  ');
+  await page.getByRole('button', { name: 'Continue' }).click();
+
+  await expect(page.getByRole('heading', { name: 'Projects' })).toBeVisible();
+  await expect(
+    page.getByText('No projects yet. Create one, or ask a colleague to add you to theirs.'),
+  ).toBeVisible();
+  await expect(page.getByText('Carol', { exact: true })).toBeVisible();
+});
+
+test('an admin sets up a project, shapes its tree and finds the last view after a reload', async ({
+  page,
+}) => {
+  const checkout = await gitCheckout();
+  try {
+    const { tenant } = await adminMe(env);
+    await openApp(page, env);
+    await signInWithToken(page, env.adminToken);
+    await nameIfAsked(page, 'Ada');
+
+    await page.getByPlaceholder('New project').fill('Shop');
+    await page.getByRole('button', { name: 'Create' }).click();
+
+    // First visit: the set-up check opens itself, since nothing is linked yet.
+    const setup = page.getByRole('dialog', { name: 'Set up this computer' });
+    await expect(setup).toBeVisible();
+    await expect(setup.getByText(/ of 5 ready\./)).toBeVisible();
+    await setup.getByRole('button', { name: 'Close' }).click();
+    await expect(setup).toBeHidden();
+    await expect(page.getByRole('heading', { name: 'Get started' })).toBeVisible();
+
+    // Link the checkout from the header's repository button.
+    await page.getByRole('button', { name: 'Link local repo' }).click();
+    const local = page.getByRole('dialog', { name: 'Local repository' });
+    await local.getByLabel('Repository path').fill(checkout.path);
+    await local.getByRole('button', { name: 'Save' }).click();
+    await expect(local).toBeHidden();
+    await expect(page.getByRole('button', { name: 'shop · main' })).toBeVisible();
+
+    // Add a colleague.
+    await page.getByRole('button', { name: 'Shop', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Members' }).click();
+    const members = page.getByRole('dialog', { name: 'Members of Shop' });
+    await members.getByLabel('Email address').fill(`bob@${tenant.domain}`);
+    await members.getByLabel('Name').fill('Bob');
+    await members.getByRole('button', { name: 'Send invite' }).click();
+    await expect(page.getByText(`Invited bob@${tenant.domain}`)).toBeVisible();
+    await expect(members.getByText(`bob@${tenant.domain}`, { exact: true })).toBeVisible();
+    await page.keyboard.press('Escape');
+    await expect(members).toBeHidden();
+
+    // An epic under the product, then a feature under the epic.
+    await page.getByRole('button', { name: 'New epic or feature' }).click();
+    let dialog = page.getByRole('dialog', { name: 'New feature' });
+    await dialog.getByLabel('Kind').selectOption('epic');
+    dialog = page.getByRole('dialog', { name: 'New epic' });
+    await dialog.getByLabel('Title').fill('Billing');
+    await expect(dialog.getByLabel('Slug')).toHaveValue('billing');
+    await dialog.getByRole('button', { name: 'Create' }).click();
+    await expect(page.getByRole('heading', { name: 'Billing' })).toBeVisible();
+
+    await page.getByRole('button', { name: 'New epic or feature' }).click();
+    dialog = page.getByRole('dialog', { name: 'New feature' });
+    await dialog.getByLabel('Parent').selectOption({ label: 'in Billing' });
+    await dialog.getByLabel('Title').fill('Invoice reminders (beta)!');
+    await expect(dialog.getByLabel('Slug')).toHaveValue('invoice-reminders-beta');
+    await dialog.getByRole('button', { name: 'Create' }).click();
+    await expect(page.getByRole('heading', { name: 'Invoice reminders (beta)!' })).toBeVisible();
+
+    // Two steps forward at once is refused, and the selector keeps the stored status.
+    const status = page.getByLabel('Status');
+    await expect(status).toHaveValue('shaping');
+    await status.selectOption('building');
+    await expect(page.getByText('Status can only move one step forward')).toBeVisible();
+    await expect(status).toHaveValue('shaping');
+
+    await page.reload();
+    await expect(page.getByRole('heading', { name: 'Invoice reminders (beta)!' })).toBeVisible();
+    await expect(page.getByRole('button', { name: /Invoice reminders/ })).toHaveAttribute(
+      'aria-current',
+      'page',
+    );
+  } finally {
+    await checkout.remove();
+  }
+});
