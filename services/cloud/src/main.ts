@@ -1,5 +1,7 @@
 import { resolve } from 'node:path';
 import { parseArgs } from 'node:util';
+import { Email } from '@tarvix/client/model';
+import { emailDomain } from './auth/otp';
 import { startServer } from './server';
 
 const USAGE = `usage: node services/cloud/dist/main.js --port PORT --data DIR [options]
@@ -30,12 +32,17 @@ async function main(): Promise<void> {
     process.exit(values.help ? 0 : 2);
   }
   const domain = values['org-domain'].toLowerCase();
+  const adminEmail = (values['admin-email'] ?? `admin@${domain}`).toLowerCase();
+  if (!Email.safeParse(adminEmail).success || emailDomain(adminEmail) !== domain) {
+    console.error(`cloud: --admin-email must be an address of ${domain}`);
+    process.exit(2);
+  }
   const server = await startServer({
     port,
     dataDir: resolve(values.data),
     orgName: values['org-name'],
     orgDomain: domain,
-    adminEmail: (values['admin-email'] ?? `admin@${domain}`).toLowerCase(),
+    adminEmail,
     adminToken: values['admin-token'],
     extraOrigins: values['allow-origin'],
   });

@@ -1,4 +1,6 @@
+import { mkdirSync, rmSync } from 'node:fs';
 import { request } from 'node:http';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   ADMIN_TOKEN,
@@ -139,6 +141,26 @@ describe('replies', () => {
     expect(applied.body.error).toBe('card_closed');
     const after = ok<{ status: string }[]>(await t.call(ADMIN_TOKEN, 'GET', `/cards?layerId=${layer}`));
     expect(after.map((c) => c.status)).toEqual(['dismissed', 'open']);
+  });
+});
+
+describe('mail', () => {
+  it('refuses with email_failed and keeps nothing when a message cannot be sent', async () => {
+    const outbox = join(t.dataDir, 'outbox.log');
+    rmSync(outbox, { force: true });
+    mkdirSync(outbox);
+    try {
+      const invite = await t.call(ADMIN_TOKEN, 'POST', '/users', { email: `unsent@${DOMAIN}` });
+      expect([invite.status, invite.body.error]).toEqual([502, 'email_failed']);
+      const code = await t.call(null, 'POST', '/api/auth/email-otp/send-verification-otp', {
+        email: `unsent@${DOMAIN}`,
+      });
+      expect([code.status, code.body.code]).toEqual([502, 'email_failed']);
+    } finally {
+      rmSync(outbox, { recursive: true });
+    }
+    const users = ok<{ email: string }[]>(await t.call(ADMIN_TOKEN, 'GET', '/users'));
+    expect(users.map((u) => u.email)).not.toContain(`unsent@${DOMAIN}`);
   });
 });
 

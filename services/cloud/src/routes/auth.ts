@@ -32,7 +32,7 @@ const MESSAGES: Record<string, string> = {
 };
 
 /** Sign-in refusals carry `code` and `message` besides `error`. */
-function authRefusal(status: 400 | 401 | 403 | 429 | 502, code: string): Refusal {
+function authRefusal(status: 400 | 401 | 403 | 429, code: string): Refusal {
   return new Refusal(status, code, { code, message: MESSAGES[code] ?? code });
 }
 
@@ -64,11 +64,7 @@ export function authRoutes(services: Services): Hono {
           now.toISOString(),
           new Date(now.getTime() + OTP_TTL_MS).toISOString(),
         );
-      try {
-        services.outbox.send(now, email, `sign-in code ${code}`);
-      } catch {
-        throw authRefusal(502, 'email_failed');
-      }
+      services.outbox.send(now, email, `sign-in code ${code}`);
     })();
     return c.json({ ok: true });
   });

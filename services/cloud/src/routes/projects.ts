@@ -146,7 +146,8 @@ export function projectRoutes(services: Services): Hono<AppEnv> {
         );
       }
       notices.add(project.id, { entity: 'member', id: user.id });
-      return { id: user.id, invited, email: user.email, name: user.name };
+      // A colleague who has not chosen a name yet is announced by address.
+      return { id: user.id, invited, email: user.email, name: user.name || user.email };
     });
     return c.json(added, 201);
   });
