@@ -42,6 +42,31 @@ describe('guard', () => {
     },
   );
 
+  it('keeps CORS on refusals and event streams, so the app can read them', async () => {
+    const origin = 'http://127.0.0.1:1420';
+    const refused = await fetch(`${host.url}/projects/none/branches`, { headers: { origin } });
+    expect(refused.status).toBe(409);
+    expect(refused.headers.get('access-control-allow-origin')).toBe(origin);
+    const events = await fetch(`${host.url}/runs/unknown/events`, { headers: { origin } });
+    expect(events.headers.get('access-control-allow-origin')).toBe(origin);
+    expect(events.headers.get('content-type')).toContain('text/event-stream');
+    expect(await events.text()).toBe('data: {"type":"done","status":"unknown"}\n\n');
+  });
+
+  it.each([
+    ['PUT', '/config/projects/p', '{not json', 400, 'invalid_json'],
+    ['PUT', '/config/projects/p', '{"repoPath":"   "}', 400, 'invalid_request'],
+    ['POST', '/projects/p/branches/merge', '[]', 409, 'repo_not_configured'],
+  ])('refuses %s %s with a bad body', async (method, path, body, status, error) => {
+    const response = await fetch(`${host.url}${path}`, {
+      method,
+      body,
+      headers: { 'content-type': 'application/json' },
+    });
+    expect(response.status).toBe(status);
+    expect(((await response.json()) as { error: string }).error).toBe(error);
+  });
+
   it('refuses a Host header that is not its own loopback address', async () => {
     expect(await rawGet(host.port, '/health', { host: `localhost:${host.port}` })).toBe(200);
     expect(await rawGet(host.port, '/health', { host: `attacker.example:${host.port}` })).toBe(403);

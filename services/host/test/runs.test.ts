@@ -311,3 +311,40 @@ describe('the agent program harness', () => {
     }
   });
 });
+
+describe('runs left behind by a stopped host', () => {
+  it('are recorded as failed with the next call for the same server, and stream their end', async () => {
+    const layerId = layerOf(feature, 'ux');
+    const { id } = await cloud.call<{ id: string }>('POST', '/runs', {
+      projectId,
+      kind: 'shape_layer',
+      layerId,
+      harness: 'offline',
+    });
+    host.ctx.state.putRun({
+      id,
+      projectId,
+      layerId,
+      kind: 'shape_layer',
+      status: 'running',
+      startedAt: new Date().toISOString(),
+      endedAt: null,
+      error: null,
+      server: cloud.url,
+    });
+    expect(await readEvents(`${host.url}/runs/${id}/events`)).toEqual([{ type: 'done', status: 'unknown' }]);
+    await post('/sessions/compact', { projectId, layerId: 'missing' });
+    await expect
+      .poll(async () => {
+        const runs = await cloud.call<{ id: string; status: string; error: string | null }[]>(
+          'GET',
+          `/runs?projectId=${projectId}&layerId=${layerId}`,
+        );
+        return runs.find((run) => run.id === id);
+      })
+      .toMatchObject({ status: 'failed', error: 'The local host stopped before the run ended' });
+    expect(await readEvents(`${host.url}/runs/${id}/events`)).toEqual([
+      { type: 'done', status: 'failed', error: 'The local host stopped before the run ended' },
+    ]);
+  });
+});

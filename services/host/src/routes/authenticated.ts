@@ -10,6 +10,7 @@ import { startInspect } from '../runs/kinds/inspect';
 import { startApply, startPack, startShape } from '../runs/kinds/layer';
 import { startReconcile } from '../runs/kinds/reconcile';
 import { startThreadReply } from '../runs/kinds/thread';
+import { settleOrphanRuns } from '../runs/orphans';
 import { compactLayerSession, openLayerSession } from '../runs/sessions';
 
 const LinkBody = z.object({ branch: z.string().trim().nullable() });
@@ -27,6 +28,18 @@ async function body(c: Context): Promise<unknown> {
 /** Calls that act on the cloud server for the user; each carries the user's token. */
 export function authRoutes(ctx: HostContext): Hono {
   const app = new Hono();
+
+  app.use('*', async (c, next) => {
+    const caller = (() => {
+      try {
+        return callerOf(c);
+      } catch {
+        return null;
+      }
+    })();
+    if (caller) void settleOrphanRuns(ctx, caller.cloud);
+    await next();
+  });
 
   app.post('/runs', async (c) => {
     const { cloud, model } = callerOf(c);

@@ -85,7 +85,14 @@ export async function launchRun<P>(
     throw error;
   }
   const startedAt = new Date().toISOString();
-  const record = { id, projectId: spec.projectId, layerId: spec.layerId, kind: spec.kind, startedAt };
+  const record = {
+    id,
+    projectId: spec.projectId,
+    layerId: spec.layerId,
+    kind: spec.kind,
+    startedAt,
+    server: cloud.baseUrl,
+  };
   ctx.runs.open(id);
   ctx.state.putRun({ ...record, status: 'running', endedAt: null, error: null });
 

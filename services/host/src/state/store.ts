@@ -12,6 +12,8 @@ const RunRecord = z.object({
   startedAt: z.string(),
   endedAt: z.string().nullable(),
   error: z.string().nullable(),
+  /** The cloud server the run is recorded on. */
+  server: z.string().optional(),
 });
 export type RunRecord = z.infer<typeof RunRecord>;
 
@@ -48,6 +50,10 @@ export class StateStore {
 
   run(id: string): RunRecord | null {
     return this.state.runs[id] ?? null;
+  }
+
+  runs(): RunRecord[] {
+    return Object.values(this.state.runs);
   }
 
   putRun(record: RunRecord): void {
