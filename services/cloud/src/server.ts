@@ -50,7 +50,8 @@ export async function startServer(options: ServerOptions): Promise<RunningServer
   const app = createApp(services, origins);
   const server = createAdaptorServer({ fetch: app.fetch, hostname: '127.0.0.1' }) as Server;
 
-  const wss = new WebSocketServer({ noServer: true });
+  // Clients only listen; anything they send is small or ignored.
+  const wss = new WebSocketServer({ noServer: true, maxPayload: 4096 });
   server.on('upgrade', (req, socket, head) => {
     try {
       const { projectId, caller } = admitChannel(services, origins, req);

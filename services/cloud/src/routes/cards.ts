@@ -16,7 +16,7 @@ import {
   isClosed,
 } from '../store/cards';
 import { layerById, layerOfMember } from '../store/layers';
-import { requireRunOfProject } from './layers';
+import { requireRunOfProject } from '../store/runs';
 
 const CardsQuery = z.object({ layerId: Id });
 const InboxQuery = z.object({ projectId: Id });

@@ -2,31 +2,26 @@ import { canSignOff, PackUpload, SaveDraftBody, SetOwnerBody, SignOffBody } from
 import { Hono } from 'hono';
 import { z } from 'zod';
 import { membership } from '../access';
-import type { Notices } from '../context';
 import { change, type Services } from '../context';
 import { readBody } from '../http/body';
 import type { AppEnv } from '../http/env';
 import { badRequest, conflict, forbidden } from '../http/errors';
-import { draftHash } from '../rules/draft';
 import { isBranchName } from '../rules/git';
-import { blockersFor, type LayerRow, layerById, layerOfMember, layerRecord, mayWrite } from '../store/layers';
+import {
+  blockersFor,
+  type LayerRow,
+  layerById,
+  layerOfMember,
+  layerRecord,
+  mayWrite,
+  writeDraft,
+} from '../store/layers';
+import { requireRunOfProject } from '../store/runs';
 
 const CommitBody = z.object({
   commit: z.string().regex(/^[0-9a-f]{7,64}$/i, 'A commit id is 7 to 64 hex digits'),
   branch: z.string().refine(isBranchName, 'Not a git branch name'),
 });
-
-/** Stores a new draft text; the pack built from the old one turns stale. */
-export function writeDraft(services: Services, notices: Notices, layer: LayerRow, text: string): void {
-  const revision = layer.draft_rev + 1;
-  services.sql
-    .get('UPDATE layers SET draft_md = ?, draft_rev = ?, draft_hash = ?, updated_at = ? WHERE id = ?')
-    .run(text, revision, draftHash(layer.id, revision, text), services.now().toISOString(), layer.id);
-  notices.add(layer.project_id, { entity: 'layer', id: layer.id, nodeId: layer.node_id });
-  if (services.sql.get('SELECT 1 FROM packs WHERE layer_id = ?').get(layer.id)) {
-    notices.add(layer.project_id, { entity: 'pack', id: layer.id, layerId: layer.id });
-  }
-}
 
 export function layerRoutes(services: Services): Hono<AppEnv> {
   const app = new Hono<AppEnv>();
@@ -183,12 +178,4 @@ export function layerRoutes(services: Services): Hono<AppEnv> {
   });
 
   return app;
-}
-
-/** A run named by a record must be one of the same project. */
-export function requireRunOfProject(services: Services, runId: string, projectId: string): void {
-  const run = services.sql.get('SELECT project_id FROM runs WHERE id = ?').get(runId) as
-    | { project_id: string }
-    | undefined;
-  if (!run || run.project_id !== projectId) throw badRequest('unknown_run');
 }

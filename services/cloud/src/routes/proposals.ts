@@ -7,8 +7,8 @@ import { type Caller, change, type Services } from '../context';
 import { readBody, readQuery } from '../http/body';
 import type { AppEnv } from '../http/env';
 import { conflict, forbidden, notFound } from '../http/errors';
-import { layerById, layerOfMember, mayWrite } from '../store/layers';
-import { requireRunOfProject, writeDraft } from './layers';
+import { layerById, layerOfMember, mayWrite, writeDraft } from '../store/layers';
+import { requireRunOfProject } from '../store/runs';
 
 const ProposalsQuery = z.object({ layerId: Id, status: ProposalStatus.optional() });
 

@@ -15,7 +15,7 @@ import { readBody, readQuery } from '../http/body';
 import type { AppEnv } from '../http/env';
 import { badRequest, conflict, notFound } from '../http/errors';
 import { cardOfMember, insertAnswer, isClosed } from '../store/cards';
-import { requireRunOfProject } from './layers';
+import { requireRunOfProject } from '../store/runs';
 
 const ThreadsQuery = z.object({
   projectId: Id,

@@ -1,7 +1,8 @@
 import { requireMember } from '../access';
-import type { Caller, Services } from '../context';
+import type { Caller, Notices, Services } from '../context';
 import { notFound } from '../http/errors';
 import { signOffBlockers } from '../rules/blockers';
+import { draftHash } from '../rules/draft';
 
 export interface LayerRow {
   id: string;
@@ -78,4 +79,16 @@ export function layerRecord(services: Services, layer: LayerRow, userId: string)
     signedOffAt: layer.signed_off_at,
     blocks: blockersFor(services, layer, userId),
   };
+}
+
+/** Stores a new draft text; the pack built from the old one turns stale. */
+export function writeDraft(services: Services, notices: Notices, layer: LayerRow, text: string): void {
+  const revision = layer.draft_rev + 1;
+  services.sql
+    .get('UPDATE layers SET draft_md = ?, draft_rev = ?, draft_hash = ?, updated_at = ? WHERE id = ?')
+    .run(text, revision, draftHash(layer.id, revision, text), services.now().toISOString(), layer.id);
+  notices.add(layer.project_id, { entity: 'layer', id: layer.id, nodeId: layer.node_id });
+  if (services.sql.get('SELECT 1 FROM packs WHERE layer_id = ?').get(layer.id)) {
+    notices.add(layer.project_id, { entity: 'pack', id: layer.id, layerId: layer.id });
+  }
 }
