@@ -27,9 +27,13 @@ async function main(): Promise<void> {
     },
   });
   const port = Number(values.port);
-  if (values.help || values.data === undefined || values.port === undefined || !Number.isInteger(port)) {
+  if (values.help) {
+    console.log(USAGE);
+    process.exit(0);
+  }
+  if (values.data === undefined || values.port === undefined || !Number.isInteger(port)) {
     console.error(USAGE);
-    process.exit(values.help ? 0 : 2);
+    process.exit(2);
   }
   const domain = values['org-domain'].toLowerCase();
   const adminEmail = (values['admin-email'] ?? `admin@${domain}`).toLowerCase();
