@@ -292,6 +292,22 @@ describe('sign-off branches', () => {
     expect(merged).toEqual({ status: 200, body: { pushed: false, pushError: null } });
   });
 
+  it('merges two branches requested at the same time one after the other', async () => {
+    const { origin, clone } = await linked('p-two');
+    branchWith(clone, 'tarvix/signoff-h-ux', 'h.md', 'h\n');
+    branchWith(clone, 'tarvix/signoff-i-ux', 'i.md', 'i\n');
+    sh(clone, 'checkout', '-q', '-b', 'work');
+    const merges = await Promise.all(
+      ['tarvix/signoff-h-ux', 'tarvix/signoff-i-ux'].map((branch) =>
+        json(`${host.url}/projects/p-two/branches/merge`, { method: 'POST', body: { branch } }),
+      ),
+    );
+    expect(merges.map((merge) => merge.status)).toEqual([200, 200]);
+    expect(sh(origin, 'ls-tree', '--name-only', 'main').split('\n')).toEqual(
+      expect.arrayContaining(['h.md', 'i.md']),
+    );
+  });
+
   it('reports a failed push as a merge with its push error', async () => {
     const { origin, clone } = await linked('p-pushfail');
     branchWith(clone, 'tarvix/signoff-g-ux', 'g.md', 'g\n');

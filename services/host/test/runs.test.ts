@@ -1,3 +1,5 @@
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   layerOf,
@@ -7,6 +9,7 @@ import {
   startCloud,
   type TestCloud,
 } from './cloud-fixture';
+import { tempDir } from './git-fixture';
 import { json, startHost, type TestHost } from './host-fixture';
 import { readEvents } from './sse';
 
@@ -272,6 +275,10 @@ describe('the agent program harness', () => {
     await saveDraft(cloud, layerId, DRAFT);
     process.env.TARVIX_HARNESS = 'claude';
     process.env.TARVIX_CLAUDE_BIN = new URL('./fixtures/fake-claude.mjs', import.meta.url).pathname;
+    const workflows = tempDir('tarvix-workflows-');
+    writeFileSync(join(workflows, 'shape_layer.md'), 'Custom shaping workflow: ask about money first.');
+    host.ctx.env.workflowsDir = workflows;
+    process.env.FAKE_CLAUDE_LOG = join(workflows, 'calls.log');
     try {
       const started = await post('/runs', { projectId: otherProject, layerId, kind: 'shape_layer' });
       const { events, done } = await finished(String(started.body.id));
@@ -285,6 +292,12 @@ describe('the agent program harness', () => {
       );
       const cards = await cloud.call<{ title: string }[]>('GET', `/cards?layerId=${layerId}`);
       expect(cards.map((card) => card.title)).toEqual(['Who may issue a refund through a payment link?']);
+      const call = readFileSync(join(workflows, 'calls.log'), 'utf8');
+      expect(call).toContain(
+        '-p --output-format stream-json --verbose --model sonnet --allowedTools Read,Grep,Glob',
+      );
+      expect(call).toContain('Custom shaping workflow: ask about money first.');
+      expect(call).toContain('<document name="business.md">\n# Payment links');
       const runs = await cloud.call<{ id: string; usage: Record<string, number> }[]>(
         'GET',
         `/runs?projectId=${otherProject}&layerId=${layerId}`,
@@ -307,7 +320,9 @@ describe('the agent program harness', () => {
     } finally {
       process.env.TARVIX_HARNESS = 'offline';
       process.env.TARVIX_CLAUDE_BIN = '';
+      host.ctx.env.workflowsDir = null;
       delete process.env.FAKE_CLAUDE_FAIL;
+      delete process.env.FAKE_CLAUDE_LOG;
     }
   });
 });

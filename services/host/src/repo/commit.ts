@@ -4,6 +4,7 @@ import { resolve } from 'node:path';
 import { git, gitOk } from '../git/run';
 import { HttpError } from '../http/errors';
 import { currentBranch, revParse } from './checkout';
+import { withRepoLock } from './lock';
 import { isSafeRepoPath } from './paths';
 
 export interface FileWrite {
@@ -18,7 +19,14 @@ const ZERO = '0000000000000000000000000000000000000000';
  * the tree is built in a private index from the branch's tip (or `from` when
  * the branch does not exist yet) and the branch ref is moved to the new commit.
  */
-export async function commitOnBranch(
+export function commitOnBranch(
+  cwd: string,
+  options: { branch: string; from: string; files: FileWrite[]; message: string },
+): Promise<string> {
+  return withRepoLock(cwd, () => commitUnlocked(cwd, options));
+}
+
+async function commitUnlocked(
   cwd: string,
   options: { branch: string; from: string; files: FileWrite[]; message: string },
 ): Promise<string> {

@@ -2,6 +2,7 @@ import { git, gitOk } from '../git/run';
 import { HttpError } from '../http/errors';
 import { branchRef, currentBranch, refExists, revParse } from './checkout';
 import { commitTree } from './commit';
+import { withRepoLock } from './lock';
 import { type PushResult, pushToOrigin } from './remote';
 
 /**
@@ -10,7 +11,11 @@ import { type PushResult, pushToOrigin } from './remote';
  * exactly as it was. When the base is checked out, the work tree is moved
  * forward to the merge with a fast-forward that refuses to overwrite edits.
  */
-export async function mergeIntoBase(cwd: string, base: string, branch: string): Promise<PushResult> {
+export function mergeIntoBase(cwd: string, base: string, branch: string): Promise<PushResult> {
+  return withRepoLock(cwd, () => mergeUnlocked(cwd, base, branch));
+}
+
+async function mergeUnlocked(cwd: string, base: string, branch: string): Promise<PushResult> {
   const ref = await branchRef(cwd, branch);
   if (!ref) throw new HttpError(404, 'branch_not_found');
   const baseLocal = `refs/heads/${base}`;

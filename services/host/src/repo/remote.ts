@@ -1,5 +1,6 @@
 import { git, gitMessage } from '../git/run';
 import { hasOrigin } from './checkout';
+import { withRepoLock } from './lock';
 
 export interface PushResult {
   pushed: boolean;
@@ -21,7 +22,11 @@ export async function pushToOrigin(cwd: string, refspecs: string[]): Promise<Pus
   };
 }
 
-export async function fetchOrigin(cwd: string): Promise<{ ok: boolean; error: string | null }> {
+export function fetchOrigin(cwd: string): Promise<{ ok: boolean; error: string | null }> {
+  return withRepoLock(cwd, () => fetchUnlocked(cwd));
+}
+
+async function fetchUnlocked(cwd: string): Promise<{ ok: boolean; error: string | null }> {
   const result = await git(cwd, ['fetch', '--prune', 'origin'], { timeoutMs: 120_000 });
   return result.code === 0
     ? { ok: true, error: null }

@@ -3,6 +3,7 @@ import type { CloudClient } from '../cloud/client';
 import type { HostContext } from '../context';
 import { selectHarness } from '../harness/select';
 import type { Harness, Job, Usage } from '../harness/types';
+import { withWorkflow } from '../harness/workflows';
 import { HttpError } from '../http/errors';
 import type { Emit } from './events';
 import { sessionForRun, type WarmSession } from './session';
@@ -104,7 +105,10 @@ export async function launchRun<P>(
     cloud,
     emit,
     async agent(job, input, cwd) {
-      const result = await harness.run({ job, input, model, cwd, seen }, emit);
+      const result = await harness.run(
+        { job: await withWorkflow(job, ctx.env.workflowsDir), input, model, cwd, seen },
+        emit,
+      );
       usage = addUsage(usage, result.usage);
       seen = { ...seen, ...result.seen };
       return result.output;
