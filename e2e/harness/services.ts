@@ -7,6 +7,7 @@ import { type Service, startService } from './process';
 
 export const ROOT = resolve(import.meta.dirname, '../..');
 export const HOST_PORT = 8788;
+const PORT_WAIT_MS = 120_000;
 
 function requireBuilt(path: string, how: string): string {
   const full = join(ROOT, path);
@@ -61,10 +62,15 @@ function portInUse(port: number): Promise<boolean> {
 
 export async function startHost(home: string, uiOrigin: string): Promise<Service> {
   const entry = requireBuilt('services/host/dist/index.mjs', 'npm run build -w services/host');
-  if (await portInUse(HOST_PORT)) {
-    throw new Error(
-      `port ${HOST_PORT} is already taken: another local host (or an earlier test run) is still running`,
-    );
+  // Another suite may still be using the fixed port for a while; wait for it.
+  const deadline = Date.now() + PORT_WAIT_MS;
+  while (await portInUse(HOST_PORT)) {
+    if (Date.now() > deadline) {
+      throw new Error(
+        `port ${HOST_PORT} is still taken after ${PORT_WAIT_MS / 1000} s: another local host (or an earlier test run) is running`,
+      );
+    }
+    await new Promise((done) => setTimeout(done, 500));
   }
   const { service } = await startService({
     name: 'the local host',

@@ -11,7 +11,7 @@ import {
 import { Check, Loader2 } from 'lucide-react';
 import { type ReactNode, useEffect, useState } from 'react';
 import { RepoPathField } from '../setup/RepoPathField';
-import { buttonStyle } from './DialogShell';
+import { Button } from '../ui';
 import { INSPECT_BRANCH, inspectionState, type StepLook, stepLooks } from './inspection';
 import type { ViewProps } from './slots';
 
@@ -97,14 +97,12 @@ export function GetStarted({ projectId, navigate, onOpenSetup }: GetStartedProps
               </p>
               <RepoPathField value={path} onChange={setPath} onPicked={(picked) => saveRepo.mutate(picked)} />
               <div>
-                <button
-                  type="button"
+                <Button
                   disabled={path.trim() === '' || saveRepo.isPending}
                   onClick={() => saveRepo.mutate(path)}
-                  className={buttonStyle.primary}
                 >
                   Link repository
-                </button>
+                </Button>
               </div>
             </>
           )}
@@ -139,14 +137,13 @@ export function GetStarted({ projectId, navigate, onOpenSetup }: GetStartedProps
             </div>
           ) : (
             <div>
-              <button
-                type="button"
+              <Button
+                variant={state.inspected ? 'outline' : 'primary'}
                 disabled={!linked}
                 onClick={() => inspect.mutate()}
-                className={state.inspected ? buttonStyle.outline : buttonStyle.primary}
               >
                 {state.inspected ? 'Inspect again' : 'Inspect repository'}
-              </button>
+              </Button>
             </div>
           )}
           {state.failure && <p className="text-red-600 text-sm dark:text-red-400">{state.failure}</p>}
@@ -157,22 +154,16 @@ export function GetStarted({ projectId, navigate, onOpenSetup }: GetStartedProps
             wait as proposals on the product for their owners to accept.
           </p>
           <div className="flex gap-2">
-            <button
-              type="button"
-              disabled={!settled}
-              onClick={() => navigate({ view: 'branches' })}
-              className={buttonStyle.outline}
-            >
+            <Button variant="outline" disabled={!settled} onClick={() => navigate({ view: 'branches' })}>
               Review and merge maps
-            </button>
-            <button
-              type="button"
+            </Button>
+            <Button
+              variant="outline"
               disabled={!settled || !product}
               onClick={() => product && navigate({ view: 'node', nodeId: product.id })}
-              className={buttonStyle.outline}
             >
               Open product drafts
-            </button>
+            </Button>
           </div>
         </Step>
       </ol>

@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { Badge } from '../ui';
 import { type NavEntry, shortCount } from './navigation';
 
 export interface NavColumnProps {
@@ -26,15 +27,9 @@ export function NavColumn({ entries, current, onGo, children }: NavColumnProps) 
           >
             {entry.label}
             {entry.badge && (
-              <span
-                className={`rounded-full px-1.5 text-[10px] leading-4 ${
-                  entry.badge.style === 'primary'
-                    ? 'bg-sky-600 text-white'
-                    : 'bg-zinc-200 text-zinc-700 dark:bg-zinc-700 dark:text-zinc-200'
-                }`}
-              >
+              <Badge variant={entry.badge.style === 'primary' ? 'default' : 'secondary'}>
                 {shortCount(entry.badge.count)}
-              </span>
+              </Badge>
             )}
           </button>
         ))}

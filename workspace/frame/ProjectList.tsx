@@ -5,8 +5,8 @@ import { queries, useAction } from '@tarvix/client/cache';
 import { ROLES, type Role } from '@tarvix/client/model';
 import { useState } from 'react';
 import { UsersDialog } from '../members/UsersDialog';
+import { Button, cn, fieldClass, Input } from '../ui';
 import { CentredCard } from './CentredCard';
-import { buttonStyle, inputStyle } from './DialogShell';
 import { projectRoles } from './text';
 
 export function ProjectList({ onOpen }: { onOpen: (projectId: string) => void }) {
@@ -39,13 +39,13 @@ export function ProjectList({ onOpen }: { onOpen: (projectId: string) => void })
           <div className="flex items-center gap-2 text-sm">
             <span>{me.data?.name}</span>
             {isAdmin && (
-              <button type="button" onClick={() => setUsersOpen(true)} className={buttonStyle.ghost}>
+              <Button variant="ghost" size="sm" onClick={() => setUsersOpen(true)}>
                 Users
-              </button>
+              </Button>
             )}
-            <button type="button" onClick={logout} className={buttonStyle.ghost}>
+            <Button variant="ghost" size="sm" onClick={logout}>
               Sign out
-            </button>
+            </Button>
           </div>
         </header>
 
@@ -79,14 +79,14 @@ export function ProjectList({ onOpen }: { onOpen: (projectId: string) => void })
                   className="flex items-center justify-between rounded border border-zinc-200 px-3 py-1.5 text-sm dark:border-zinc-800"
                 >
                   <span>{project.name}</span>
-                  <button
-                    type="button"
+                  <Button
+                    variant="outline"
+                    size="sm"
                     disabled={join.isPending}
                     onClick={() => join.mutate(project.id)}
-                    className={buttonStyle.outline}
                   >
                     Join as admin
-                  </button>
+                  </Button>
                 </li>
               ))}
             </ul>
@@ -100,18 +100,18 @@ export function ProjectList({ onOpen }: { onOpen: (projectId: string) => void })
             if (canCreate) create.mutate();
           }}
         >
-          <input
+          <Input
             aria-label="Project name"
             placeholder="New project"
             value={name}
             onChange={(event) => setName(event.target.value)}
-            className={`${inputStyle} min-w-0 flex-1`}
+            className="min-w-0 flex-1"
           />
           <select
             aria-label="Your role"
             value={role}
             onChange={(event) => setRole(ROLES.find((value) => value === event.target.value) ?? 'po')}
-            className={inputStyle}
+            className={cn(fieldClass, 'h-9 w-auto')}
           >
             {ROLES.map((value) => (
               <option key={value} value={value}>
@@ -119,9 +119,9 @@ export function ProjectList({ onOpen }: { onOpen: (projectId: string) => void })
               </option>
             ))}
           </select>
-          <button type="submit" disabled={!canCreate} className={buttonStyle.primary}>
+          <Button type="submit" disabled={!canCreate}>
             Create
-          </button>
+          </Button>
         </form>
       </div>
       <UsersDialog open={usersOpen} onOpenChange={setUsersOpen} />

@@ -2,8 +2,8 @@ import { updateMe, useApi } from '@tarvix/client/api';
 import { useAction } from '@tarvix/client/cache';
 import type { Me } from '@tarvix/client/model';
 import { useId, useState } from 'react';
+import { Button, Input, Label } from '../ui';
 import { CentredCard } from './CentredCard';
-import { buttonStyle, inputStyle } from './DialogShell';
 
 export function WelcomeScreen({ me }: { me: Me }) {
   const { api } = useApi();
@@ -27,21 +27,18 @@ export function WelcomeScreen({ me }: { me: Me }) {
           {me.isAdmin ? ' as its first member and admin' : ''}. What should your colleagues call you?
         </p>
         <div className="flex flex-col gap-1">
-          <label htmlFor={id} className="font-medium text-sm">
-            Name
-          </label>
-          <input
+          <Label htmlFor={id}>Name</Label>
+          <Input
             id={id}
             // biome-ignore lint/a11y/noAutofocus: the screen asks for this one thing
             autoFocus
             value={name}
             onChange={(event) => setName(event.target.value)}
-            className={inputStyle}
           />
         </div>
-        <button type="submit" disabled={!enabled} className={buttonStyle.primary}>
+        <Button type="submit" disabled={!enabled}>
           Continue
-        </button>
+        </Button>
       </form>
     </CentredCard>
   );

@@ -1,4 +1,5 @@
 import { type ReactNode, useId, useState } from 'react';
+import { Button, Input } from '../ui';
 import { canSendInvite, invitePayload, isKnownAddress, type Suggestion } from './invite';
 
 export interface InviteFormProps {
@@ -40,14 +41,13 @@ export function InviteForm({ onInvite, busy, suggestions = [], placeholder, extr
         void send();
       }}
     >
-      <input
+      <Input
         type="email"
         aria-label="Email address"
         placeholder={placeholder}
         list={suggestions.length > 0 ? listId : undefined}
         value={address}
         onChange={(event) => setAddress(event.target.value)}
-        className="rounded border border-zinc-300 bg-transparent px-2 py-1.5 text-sm dark:border-zinc-700"
       />
       {suggestions.length > 0 && (
         <datalist id={listId}>
@@ -57,23 +57,18 @@ export function InviteForm({ onInvite, busy, suggestions = [], placeholder, extr
         </datalist>
       )}
       {!known && (
-        <input
+        <Input
           aria-label="Name"
           placeholder="Name (optional)"
           value={name}
           onChange={(event) => setName(event.target.value)}
-          className="rounded border border-zinc-300 bg-transparent px-2 py-1.5 text-sm dark:border-zinc-700"
         />
       )}
       <div className="flex items-center justify-between gap-2">
         <div>{extra}</div>
-        <button
-          type="submit"
-          disabled={!enabled}
-          className="rounded bg-sky-600 px-3 py-1.5 font-medium text-sm text-white hover:bg-sky-700 disabled:opacity-50"
-        >
+        <Button type="submit" disabled={!enabled}>
           Send invite
-        </button>
+        </Button>
       </div>
     </form>
   );

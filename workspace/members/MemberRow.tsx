@@ -1,6 +1,6 @@
 import type { Member } from '@tarvix/client/model';
 import { LogOut, Shield, UserMinus } from 'lucide-react';
-import { Badge } from './Badge';
+import { Badge, Tooltip } from '../ui';
 import { type RowContext, rowControls } from './memberRules';
 import { RoleToggles } from './RoleToggles';
 import type { RoleName } from './roles';
@@ -22,9 +22,9 @@ export function MemberRow({ member, ctx, onRoles, onAdmin, onRemove }: MemberRow
       <div className="min-w-0 flex-1">
         <div className="flex flex-wrap items-center gap-1 font-medium text-sm">
           <span className="truncate">{member.name}</span>
-          {own && <Badge label="you" />}
-          {member.isAdmin && <Badge label="admin" />}
-          {member.invited && <Badge label="invited" />}
+          {own && <Badge variant="secondary">you</Badge>}
+          {member.isAdmin && <Badge variant="secondary">admin</Badge>}
+          {member.invited && <Badge variant="secondary">invited</Badge>}
         </div>
         <div className="truncate text-xs text-zinc-500 dark:text-zinc-400">{member.email}</div>
       </div>
@@ -35,32 +35,34 @@ export function MemberRow({ member, ctx, onRoles, onAdmin, onRemove }: MemberRow
         onChange={onRoles}
       />
       {controls.showAdmin && (
+        <Tooltip content={controls.adminTooltip}>
+          <button
+            type="button"
+            aria-label={controls.adminTooltip}
+            aria-pressed={member.isAdmin}
+            disabled={controls.adminDisabled}
+            onClick={() => onAdmin(!member.isAdmin)}
+            className={`rounded p-1 focus-visible:outline-2 focus-visible:outline-sky-500 disabled:opacity-40 ${
+              member.isAdmin
+                ? 'bg-sky-100 text-sky-700 dark:bg-sky-900/50 dark:text-sky-300'
+                : 'text-zinc-500 hover:bg-zinc-100 dark:hover:bg-zinc-800'
+            }`}
+          >
+            <Shield aria-hidden className="size-4" />
+          </button>
+        </Tooltip>
+      )}
+      <Tooltip content={controls.removeTooltip}>
         <button
           type="button"
-          aria-label={controls.adminTooltip}
-          title={controls.adminTooltip}
-          aria-pressed={member.isAdmin}
-          disabled={controls.adminDisabled}
-          onClick={() => onAdmin(!member.isAdmin)}
-          className={`rounded p-1 focus-visible:outline-2 focus-visible:outline-sky-500 disabled:opacity-40 ${
-            member.isAdmin
-              ? 'bg-sky-100 text-sky-700 dark:bg-sky-900/50 dark:text-sky-300'
-              : 'text-zinc-500 hover:bg-zinc-100 dark:hover:bg-zinc-800'
-          }`}
+          aria-label={controls.removeTooltip}
+          disabled={controls.removeDisabled}
+          onClick={() => onRemove(controls.removeQuestion)}
+          className="rounded p-1 text-zinc-500 hover:bg-zinc-100 focus-visible:outline-2 focus-visible:outline-sky-500 disabled:opacity-40 dark:hover:bg-zinc-800"
         >
-          <Shield aria-hidden className="size-4" />
+          <RemoveIcon aria-hidden className="size-4" />
         </button>
-      )}
-      <button
-        type="button"
-        aria-label={controls.removeTooltip}
-        title={controls.removeTooltip}
-        disabled={controls.removeDisabled}
-        onClick={() => onRemove(controls.removeQuestion)}
-        className="rounded p-1 text-zinc-500 hover:bg-zinc-100 focus-visible:outline-2 focus-visible:outline-sky-500 disabled:opacity-40 dark:hover:bg-zinc-800"
-      >
-        <RemoveIcon aria-hidden className="size-4" />
-      </button>
+      </Tooltip>
     </li>
   );
 }

@@ -4,7 +4,7 @@ import { queries, useAction } from '@tarvix/client/cache';
 import type { Role } from '@tarvix/client/model';
 import { useState } from 'react';
 import { toast } from 'sonner';
-import { DialogShell } from '../frame/DialogShell';
+import { Dialog, DialogContent } from '../ui';
 import { ask } from './confirm';
 import { InviteForm } from './InviteForm';
 import { invitePlaceholder } from './invite';
@@ -51,38 +51,38 @@ export function MembersDialog({ projectId, open, onOpenChange }: MembersDialogPr
   const tenant = me.data?.tenant;
 
   return (
-    <DialogShell
-      open={open}
-      onOpenChange={onOpenChange}
-      wide
-      title={`Members of ${project.data?.name ?? ''}`}
-      description={membersDescription(manage, tenant?.name)}
-    >
-      <ul className="divide-y divide-zinc-200 dark:divide-zinc-800">
-        {members.map((member) => (
-          <MemberRow
-            key={member.id}
-            member={member}
-            ctx={ctx}
-            onRoles={(roles) => change.mutate({ userId: member.id, roles })}
-            onAdmin={(isAdmin) => change.mutate({ userId: member.id, isAdmin })}
-            onRemove={async (question) => {
-              if (await ask(question)) remove.mutate(member.id);
-            }}
+    <Dialog open={open} onOpenChange={onOpenChange}>
+      <DialogContent
+        className="w-[min(92vw,44rem)]"
+        title={`Members of ${project.data?.name ?? ''}`}
+        description={membersDescription(manage, tenant?.name)}
+      >
+        <ul className="divide-y divide-zinc-200 dark:divide-zinc-800">
+          {members.map((member) => (
+            <MemberRow
+              key={member.id}
+              member={member}
+              ctx={ctx}
+              onRoles={(roles) => change.mutate({ userId: member.id, roles })}
+              onAdmin={(isAdmin) => change.mutate({ userId: member.id, isAdmin })}
+              onRemove={async (question) => {
+                if (await ask(question)) remove.mutate(member.id);
+              }}
+            />
+          ))}
+        </ul>
+        {manage && (
+          <InviteForm
+            placeholder={invitePlaceholder(tenant?.domain)}
+            busy={add.isPending}
+            suggestions={suggestions(colleagues.data ?? [], members)}
+            onInvite={(body) => add.mutateAsync(body)}
+            extra={
+              <RoleToggles label="Roles of the new member" roles={inviteRoles} onChange={setInviteRoles} />
+            }
           />
-        ))}
-      </ul>
-      {manage && (
-        <InviteForm
-          placeholder={invitePlaceholder(tenant?.domain)}
-          busy={add.isPending}
-          suggestions={suggestions(colleagues.data ?? [], members)}
-          onInvite={(body) => add.mutateAsync(body)}
-          extra={
-            <RoleToggles label="Roles of the new member" roles={inviteRoles} onChange={setInviteRoles} />
-          }
-        />
-      )}
-    </DialogShell>
+        )}
+      </DialogContent>
+    </Dialog>
   );
 }

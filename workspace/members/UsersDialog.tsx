@@ -3,10 +3,8 @@ import { inviteUser, updateUser, useApi } from '@tarvix/client/api';
 import { queries, useAction } from '@tarvix/client/cache';
 import type { User } from '@tarvix/client/model';
 import { MoreHorizontal } from 'lucide-react';
-import { DropdownMenu } from 'radix-ui';
 import { toast } from 'sonner';
-import { DialogShell } from '../frame/DialogShell';
-import { Badge } from './Badge';
+import { Badge, Dialog, DialogContent, Menu, MenuContent, MenuItem, MenuTrigger } from '../ui';
 import { ask } from './confirm';
 import { InviteForm } from './InviteForm';
 import { userBadges, userMenu } from './userRules';
@@ -51,64 +49,62 @@ export function UsersDialog({
   };
 
   return (
-    <DialogShell
-      open={open}
-      onOpenChange={onOpenChange}
-      wide
-      title={`Users of ${tenant?.name ?? ''}`}
-      description={`Everyone with a Tarvix account at ${tenant?.domain ?? ''}. Invite people here, or add them to a project directly.`}
-    >
-      <ul className="divide-y divide-zinc-200 dark:divide-zinc-800">
-        {(users.data ?? []).map((user) => {
-          const items = userMenu(user, me.data?.id);
-          return (
-            <li key={user.id} className={`flex items-center gap-3 py-2 ${user.disabled ? 'opacity-50' : ''}`}>
-              <div className="min-w-0 flex-1">
-                <div className="flex flex-wrap items-center gap-1 font-medium text-sm">
-                  <span className="truncate">{user.name}</span>
-                  {userBadges(user, me.data?.id).map((badge) => (
-                    <Badge key={badge.label} {...badge} />
-                  ))}
+    <Dialog open={open} onOpenChange={onOpenChange}>
+      <DialogContent
+        className="w-[min(92vw,40rem)]"
+        title={`Users of ${tenant?.name ?? ''}`}
+        description={`Everyone with a Tarvix account at ${tenant?.domain ?? ''}. Invite people here, or add them to a project directly.`}
+      >
+        <ul className="divide-y divide-zinc-200 dark:divide-zinc-800">
+          {(users.data ?? []).map((user) => {
+            const items = userMenu(user, me.data?.id);
+            return (
+              <li
+                key={user.id}
+                className={`flex items-center gap-3 py-2 ${user.disabled ? 'opacity-50' : ''}`}
+              >
+                <div className="min-w-0 flex-1">
+                  <div className="flex flex-wrap items-center gap-1 font-medium text-sm">
+                    <span className="truncate">{user.name}</span>
+                    {userBadges(user, me.data?.id).map((badge) => (
+                      <Badge key={badge.label} variant={badge.danger ? 'danger' : 'secondary'}>
+                        {badge.label}
+                      </Badge>
+                    ))}
+                  </div>
+                  <div className="truncate text-xs text-zinc-500 dark:text-zinc-400">{user.email}</div>
                 </div>
-                <div className="truncate text-xs text-zinc-500 dark:text-zinc-400">{user.email}</div>
-              </div>
-              {items.length > 0 && (
-                <DropdownMenu.Root>
-                  <DropdownMenu.Trigger
-                    aria-label={`Actions for ${user.name}`}
-                    className="rounded p-1 text-zinc-500 hover:bg-zinc-100 focus-visible:outline-2 focus-visible:outline-sky-500 dark:hover:bg-zinc-800"
-                  >
-                    <MoreHorizontal aria-hidden className="size-4" />
-                  </DropdownMenu.Trigger>
-                  <DropdownMenu.Portal>
-                    <DropdownMenu.Content
-                      align="end"
-                      className="z-50 min-w-40 rounded border border-zinc-200 bg-white p-1 text-sm shadow-lg dark:border-zinc-800 dark:bg-zinc-900"
+                {items.length > 0 && (
+                  <Menu>
+                    <MenuTrigger
+                      aria-label={`Actions for ${user.name}`}
+                      className="rounded p-1 text-zinc-500 hover:bg-zinc-100 focus-visible:outline-2 focus-visible:outline-sky-500 dark:hover:bg-zinc-800"
                     >
+                      <MoreHorizontal aria-hidden className="size-4" />
+                    </MenuTrigger>
+                    <MenuContent align="end">
                       {items.map((item) => (
-                        <DropdownMenu.Item
+                        <MenuItem
                           key={item.id}
                           onSelect={() => void choose(user, item)}
-                          className={`cursor-pointer rounded px-2 py-1 outline-none data-[highlighted]:bg-zinc-100 dark:data-[highlighted]:bg-zinc-800 ${
-                            'danger' in item ? 'text-red-600 dark:text-red-400' : ''
-                          }`}
+                          className={'danger' in item ? 'text-red-600 dark:text-red-400' : undefined}
                         >
                           {item.label}
-                        </DropdownMenu.Item>
+                        </MenuItem>
                       ))}
-                    </DropdownMenu.Content>
-                  </DropdownMenu.Portal>
-                </DropdownMenu.Root>
-              )}
-            </li>
-          );
-        })}
-      </ul>
-      <InviteForm
-        placeholder="name@example.com"
-        busy={invite.isPending}
-        onInvite={(body) => invite.mutateAsync(body)}
-      />
-    </DialogShell>
+                    </MenuContent>
+                  </Menu>
+                )}
+              </li>
+            );
+          })}
+        </ul>
+        <InviteForm
+          placeholder="name@example.com"
+          busy={invite.isPending}
+          onInvite={(body) => invite.mutateAsync(body)}
+        />
+      </DialogContent>
+    </Dialog>
   );
 }

@@ -1,3 +1,4 @@
+import { Button } from '../ui';
 import { CommandBox } from './CommandBox';
 import { instructions } from './instructions';
 
@@ -35,13 +36,9 @@ export function Instructions({ checkId, platform, claudeLoginCommand, onLinkRepo
           default:
             return (
               <div key={key}>
-                <button
-                  type="button"
-                  onClick={onLinkRepository}
-                  className="rounded border border-zinc-300 px-2 py-0.5 text-xs hover:bg-zinc-100 dark:border-zinc-700 dark:hover:bg-zinc-800"
-                >
+                <Button variant="outline" size="sm" onClick={onLinkRepository}>
                   Link repository
-                </button>
+                </Button>
               </div>
             );
         }

@@ -1,7 +1,7 @@
 import { plainHostApi, setRepoPath } from '@tarvix/client/api';
 import { useAction } from '@tarvix/client/cache';
 import { useState } from 'react';
-import { buttonStyle, DialogShell } from '../frame/DialogShell';
+import { Button, Dialog, DialogContent, DialogFooter } from '../ui';
 import { RepoPathField } from './RepoPathField';
 
 export interface LocalRepoDialogProps {
@@ -27,18 +27,18 @@ function LocalRepoForm({ projectId, repoPath, open, onOpenChange }: LocalRepoDia
     if (enabled) save.mutate(path);
   };
   return (
-    <DialogShell
-      open={open}
-      onOpenChange={onOpenChange}
-      title="Local repository"
-      description="Path to your checkout of this project's repo. Stored only on this machine."
-      footer={
-        <button type="button" disabled={!enabled} onClick={submit} className={buttonStyle.primary}>
-          Save
-        </button>
-      }
-    >
-      <RepoPathField value={path} onChange={setPath} onEnter={submit} autoFocus />
-    </DialogShell>
+    <Dialog open={open} onOpenChange={onOpenChange}>
+      <DialogContent
+        title="Local repository"
+        description="Path to your checkout of this project's repo. Stored only on this machine."
+      >
+        <RepoPathField value={path} onChange={setPath} onEnter={submit} autoFocus />
+        <DialogFooter>
+          <Button disabled={!enabled} onClick={submit}>
+            Save
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
   );
 }

@@ -1,5 +1,6 @@
 import { describeError } from '@tarvix/client/errors';
 import { toast } from 'sonner';
+import { Button, Input } from '../ui';
 import { pickFolder, shellAvailable } from './shell';
 
 export interface RepoPathFieldProps {
@@ -23,7 +24,7 @@ export function RepoPathField({ value, onChange, onPicked, onEnter, autoFocus }:
   };
   return (
     <div className="flex gap-2">
-      <input
+      <Input
         aria-label="Repository path"
         placeholder="/Users/me/code/project"
         value={value}
@@ -36,16 +37,12 @@ export function RepoPathField({ value, onChange, onPicked, onEnter, autoFocus }:
             onEnter();
           }
         }}
-        className="min-w-0 flex-1 rounded border border-zinc-300 bg-transparent px-2 py-1.5 font-mono text-xs dark:border-zinc-700"
+        className="min-w-0 flex-1 font-mono text-xs"
       />
       {shellAvailable() && (
-        <button
-          type="button"
-          onClick={() => void choose()}
-          className="rounded border border-zinc-300 px-2 text-sm hover:bg-zinc-100 dark:border-zinc-700 dark:hover:bg-zinc-800"
-        >
+        <Button variant="outline" onClick={() => void choose()}>
           Choose…
-        </button>
+        </Button>
       )}
     </div>
   );

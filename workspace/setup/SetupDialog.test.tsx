@@ -5,6 +5,7 @@ import type { SetupReply } from '@tarvix/client/model';
 import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it } from 'vitest';
+import { TooltipProvider } from '../ui';
 import { SetupDialog } from './SetupDialog';
 
 afterEach(cleanup);
@@ -22,7 +23,9 @@ function renderWith(data: SetupReply) {
   client.setQueryData(key, data);
   render(
     <QueryClientProvider client={client}>
-      <SetupDialog projectId="p1" open onOpenChange={() => {}} onLinkRepository={() => {}} />
+      <TooltipProvider>
+        <SetupDialog projectId="p1" open onOpenChange={() => {}} onLinkRepository={() => {}} />
+      </TooltipProvider>
     </QueryClientProvider>,
   );
   return { client, key };

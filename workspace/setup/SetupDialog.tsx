@@ -2,7 +2,7 @@ import { useIsFetching, useQuery } from '@tanstack/react-query';
 import { plainHostApi } from '@tarvix/client/api';
 import { queries } from '@tarvix/client/cache';
 import { useState } from 'react';
-import { buttonStyle, DialogShell } from '../frame/DialogShell';
+import { Button, Dialog, DialogContent, DialogFooter } from '../ui';
 import { CheckList } from './CheckList';
 import { openSections, setupBodyWithoutReply, setupDescription } from './checks';
 
@@ -26,38 +26,29 @@ function SetupDialogBody({ projectId, open, onOpenChange, onLinkRepository }: Se
   const reply = setup.data;
 
   return (
-    <DialogShell
-      open={open}
-      onOpenChange={onOpenChange}
-      wide
-      title="Set up this computer"
-      description={setupDescription(reply)}
-      footer={
-        <>
-          <button
-            type="button"
-            disabled={fetching}
-            onClick={() => void setup.refetch()}
-            className={buttonStyle.outline}
-          >
+    <Dialog open={open} onOpenChange={onOpenChange}>
+      <DialogContent
+        title="Set up this computer"
+        description={setupDescription(reply)}
+        className="w-[min(92vw,40rem)]"
+      >
+        {reply ? (
+          <CheckList
+            reply={reply}
+            open={openSections(reply, chosen)}
+            onOpenChange={setChosen}
+            onLinkRepository={onLinkRepository}
+          />
+        ) : (
+          <p className="text-sm text-zinc-600 dark:text-zinc-400">{setupBodyWithoutReply(setup.isError)}</p>
+        )}
+        <DialogFooter>
+          <Button variant="outline" disabled={fetching} onClick={() => void setup.refetch()}>
             {fetching ? 'Checking…' : 'Check again'}
-          </button>
-          <button type="button" onClick={() => onOpenChange(false)} className={buttonStyle.primary}>
-            Close
-          </button>
-        </>
-      }
-    >
-      {reply ? (
-        <CheckList
-          reply={reply}
-          open={openSections(reply, chosen)}
-          onOpenChange={setChosen}
-          onLinkRepository={onLinkRepository}
-        />
-      ) : (
-        <p className="text-sm text-zinc-600 dark:text-zinc-400">{setupBodyWithoutReply(setup.isError)}</p>
-      )}
-    </DialogShell>
+          </Button>
+          <Button onClick={() => onOpenChange(false)}>Close</Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
   );
 }

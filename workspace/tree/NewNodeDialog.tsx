@@ -1,5 +1,5 @@
 import { useId, useMemo, useState } from 'react';
-import { buttonStyle, DialogShell, inputStyle } from '../frame/DialogShell';
+import { Button, cn, Dialog, DialogContent, DialogFooter, fieldClass, Input } from '../ui';
 import {
   canCreate,
   effectiveSlug,
@@ -56,64 +56,61 @@ function NewNodeForm({ open, onOpenChange, nodes, pending, onCreate }: NewNodeDi
   };
 
   return (
-    <DialogShell
-      open={open}
-      onOpenChange={onOpenChange}
-      title={newNodeTitle(kind)}
-      footer={
-        <button type="submit" form={ids.title} disabled={!enabled} className={buttonStyle.primary}>
-          Create
-        </button>
-      }
-    >
-      <form
-        id={ids.title}
-        className="grid grid-cols-[auto_1fr] items-center gap-x-3 gap-y-2 text-sm"
-        onSubmit={(event) => {
-          event.preventDefault();
-          submit();
-        }}
-      >
-        <label htmlFor={ids.kind}>Kind</label>
-        <select
-          id={ids.kind}
-          value={kind}
-          onChange={(event) => setKind(event.target.value === 'epic' ? 'epic' : 'feature')}
-          className={inputStyle}
+    <Dialog open={open} onOpenChange={onOpenChange}>
+      <DialogContent title={newNodeTitle(kind)}>
+        <form
+          id={ids.title}
+          className="grid grid-cols-[auto_1fr] items-center gap-x-3 gap-y-2 text-sm"
+          onSubmit={(event) => {
+            event.preventDefault();
+            submit();
+          }}
         >
-          <option value="feature">Feature</option>
-          <option value="epic">Epic</option>
-        </select>
-        <label htmlFor={ids.parent}>Parent</label>
-        <select
-          id={ids.parent}
-          value={parentId ?? ''}
-          onChange={(event) => setParentId(event.target.value || null)}
-          className={inputStyle}
-        >
-          {shownParents(kind, parents, parentId).map((parent) => (
-            <option key={parent.id} value={parent.id}>
-              {parentLabel(parent)}
-            </option>
-          ))}
-        </select>
-        <label htmlFor={`${ids.title}-input`}>Title</label>
-        <input
-          id={`${ids.title}-input`}
-          // biome-ignore lint/a11y/noAutofocus: the title is what the dialog is for
-          autoFocus
-          value={title}
-          onChange={(event) => setTitle(event.target.value)}
-          className={inputStyle}
-        />
-        <label htmlFor={ids.slug}>Slug</label>
-        <input
-          id={ids.slug}
-          value={effectiveSlug(title, slug)}
-          onChange={(event) => setSlug({ edited: true, typed: event.target.value })}
-          className={`${inputStyle} font-mono`}
-        />
-      </form>
-    </DialogShell>
+          <label htmlFor={ids.kind}>Kind</label>
+          <select
+            id={ids.kind}
+            value={kind}
+            onChange={(event) => setKind(event.target.value === 'epic' ? 'epic' : 'feature')}
+            className={cn(fieldClass, 'h-9')}
+          >
+            <option value="feature">Feature</option>
+            <option value="epic">Epic</option>
+          </select>
+          <label htmlFor={ids.parent}>Parent</label>
+          <select
+            id={ids.parent}
+            value={parentId ?? ''}
+            onChange={(event) => setParentId(event.target.value || null)}
+            className={cn(fieldClass, 'h-9')}
+          >
+            {shownParents(kind, parents, parentId).map((parent) => (
+              <option key={parent.id} value={parent.id}>
+                {parentLabel(parent)}
+              </option>
+            ))}
+          </select>
+          <label htmlFor={`${ids.title}-input`}>Title</label>
+          <Input
+            id={`${ids.title}-input`}
+            // biome-ignore lint/a11y/noAutofocus: the title is what the dialog is for
+            autoFocus
+            value={title}
+            onChange={(event) => setTitle(event.target.value)}
+          />
+          <label htmlFor={ids.slug}>Slug</label>
+          <Input
+            id={ids.slug}
+            value={effectiveSlug(title, slug)}
+            onChange={(event) => setSlug({ edited: true, typed: event.target.value })}
+            className="font-mono"
+          />
+        </form>
+        <DialogFooter>
+          <Button type="submit" form={ids.title} disabled={!enabled}>
+            Create
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
   );
 }

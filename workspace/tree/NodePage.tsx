@@ -7,6 +7,7 @@ import { useState } from 'react';
 import { toast } from 'sonner';
 import type { Route } from '../frame/route';
 import { type Navigate, useFrameSlots } from '../frame/slots';
+import { Tooltip } from '../ui';
 import { BranchField } from './BranchField';
 import { IMPORTED_TOAST } from './branch';
 import { DraftView } from './DraftView';
@@ -85,16 +86,17 @@ function NodeContent({ projectId, node, route, navigate }: NodePageProps & { nod
               <StatusSelect status={node.status} onChange={(status) => setStatus.mutate(status)} />
             </>
           )}
-          <button
-            type="button"
-            aria-label="Threads on this node"
-            title="Threads on this node"
-            aria-pressed={threadsOpen}
-            onClick={() => setThreadsOpen((open) => !open)}
-            className="rounded p-1.5 text-zinc-500 hover:bg-zinc-100 focus-visible:outline-2 focus-visible:outline-sky-500 dark:hover:bg-zinc-800"
-          >
-            <MessagesSquare aria-hidden className="size-4" />
-          </button>
+          <Tooltip content="Threads on this node">
+            <button
+              type="button"
+              aria-label="Threads on this node"
+              aria-pressed={threadsOpen}
+              onClick={() => setThreadsOpen((open) => !open)}
+              className="rounded p-1.5 text-zinc-500 hover:bg-zinc-100 focus-visible:outline-2 focus-visible:outline-sky-500 dark:hover:bg-zinc-800"
+            >
+              <MessagesSquare aria-hidden className="size-4" />
+            </button>
+          </Tooltip>
         </div>
       </header>
       <div className="relative flex min-h-0 flex-1">

@@ -1,5 +1,6 @@
 import { Plus } from 'lucide-react';
 import { useMemo } from 'react';
+import { Tooltip } from '../ui';
 import { KindIcon } from './KindIcon';
 import { LayerDot } from './LayerDot';
 import {
@@ -32,15 +33,16 @@ export function NodeTree({ nodes, currentNodeId, onOpen, onNew }: NodeTreeProps)
         <h2 className="font-semibold text-[11px] text-zinc-500 uppercase tracking-wide dark:text-zinc-400">
           Map
         </h2>
-        <button
-          type="button"
-          onClick={onNew}
-          aria-label="New epic or feature"
-          title="New epic or feature"
-          className="rounded p-1 text-zinc-500 hover:bg-zinc-200 focus-visible:outline-2 focus-visible:outline-sky-500 dark:text-zinc-400 dark:hover:bg-zinc-800"
-        >
-          <Plus className="size-3.5" aria-hidden />
-        </button>
+        <Tooltip content="New epic or feature">
+          <button
+            type="button"
+            onClick={onNew}
+            aria-label="New epic or feature"
+            className="rounded p-1 text-zinc-500 hover:bg-zinc-200 focus-visible:outline-2 focus-visible:outline-sky-500 dark:text-zinc-400 dark:hover:bg-zinc-800"
+          >
+            <Plus className="size-3.5" aria-hidden />
+          </button>
+        </Tooltip>
       </div>
       {rows.map(({ node, depth }) => {
         const current = node.id === currentNodeId;
