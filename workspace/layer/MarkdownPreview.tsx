@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import Markdown from 'react-markdown';
 import remarkGfm from 'remark-gfm';
 
@@ -21,11 +22,20 @@ const LOOK = [
   '[&_hr]:my-4 [&_del]:text-zinc-500',
 ].join(' ');
 
-/** GitHub Flavored Markdown; an empty text reads as the word Empty in italics. */
-export function MarkdownPreview({ text, className }: { text: string; className?: string }) {
+/**
+ * GitHub Flavored Markdown; an empty text reads as the word Empty in italics.
+ * Parsing a long draft takes a noticeable moment, so it is redone only when the text changes.
+ */
+export const MarkdownPreview = memo(function MarkdownPreview({
+  text,
+  className,
+}: {
+  text: string;
+  className?: string;
+}) {
   return (
     <div className={`${LOOK} ${className ?? ''}`}>
       <Markdown remarkPlugins={PLUGINS}>{text === '' ? '_Empty_' : text}</Markdown>
     </div>
   );
-}
+});

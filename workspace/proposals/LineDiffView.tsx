@@ -1,4 +1,4 @@
-import { useMemo } from 'react';
+import { memo, useMemo } from 'react';
 import { type Row, type RowKind, sideBySide } from './sideBySide';
 
 const LOOK: Record<RowKind, string> = {
@@ -21,7 +21,7 @@ function Cell({ row }: { row: Row }) {
 }
 
 /** The current draft on the left against a proposed text on the right, row beside row. */
-export function LineDiffView({ before, after }: { before: string; after: string }) {
+export const LineDiffView = memo(function LineDiffView({ before, after }: { before: string; after: string }) {
   const rows = useMemo(() => sideBySide(before, after), [before, after]);
   return (
     <table
@@ -39,4 +39,4 @@ export function LineDiffView({ before, after }: { before: string; after: string 
       </tbody>
     </table>
   );
-}
+});
