@@ -9,6 +9,8 @@ await build({
   format: 'esm',
   target: 'node20',
   sourcemap: false,
+  minify: true,
+  keepNames: true,
   legalComments: 'none',
   // Some bundled packages still call require() for Node built-ins.
   banner: {

@@ -57,6 +57,7 @@ describe('guard', () => {
     ['PUT', '/config/projects/p', '{not json', 400, 'invalid_json'],
     ['PUT', '/config/projects/p', '{"repoPath":"   "}', 400, 'invalid_request'],
     ['POST', '/projects/p/branches/merge', '[]', 409, 'repo_not_configured'],
+    ['PUT', '/config/projects/__proto__', '{"repoPath":"/tmp"}', 400, 'invalid_request'],
   ])('refuses %s %s with a bad body', async (method, path, body, status, error) => {
     const response = await fetch(`${host.url}${path}`, {
       method,

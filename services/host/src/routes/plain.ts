@@ -11,6 +11,7 @@ import { projectCheckout, requireBase } from '../repo/project';
 import { fetchOrigin } from '../repo/remote';
 import { runEventStream } from '../runs/sse';
 import { runChecks } from '../setup/checks';
+import { isPlainKey } from '../state/store';
 
 const RepoPathBody = z.object({ repoPath: z.string().trim().min(1).max(4096) });
 const BranchBody = z.object({ branch: z.string() });
@@ -41,6 +42,7 @@ export function plainRoutes(ctx: HostContext): Hono {
   });
 
   app.put('/config/projects/:projectId', async (c) => {
+    if (!isPlainKey(c.req.param('projectId'))) throw new HttpError(400, 'invalid_request');
     const { repoPath } = parseBody(RepoPathBody, await jsonBody(c));
     const expanded = repoPath === '~' || repoPath.startsWith('~/') ? homedir() + repoPath.slice(1) : repoPath;
     const root = await checkoutRoot(expanded);

@@ -40,16 +40,19 @@ export class StateStore {
   }
 
   repoPath(projectId: string): string | null {
-    return this.state.projects[projectId]?.repoPath ?? null;
+    return Object.hasOwn(this.state.projects, projectId)
+      ? (this.state.projects[projectId]?.repoPath ?? null)
+      : null;
   }
 
   setRepoPath(projectId: string, repoPath: string): void {
+    if (!isPlainKey(projectId)) throw new Error(`not a usable project id: ${projectId}`);
     this.state.projects[projectId] = { repoPath };
     this.save();
   }
 
   run(id: string): RunRecord | null {
-    return this.state.runs[id] ?? null;
+    return Object.hasOwn(this.state.runs, id) ? (this.state.runs[id] ?? null) : null;
   }
 
   runs(): RunRecord[] {
@@ -57,6 +60,7 @@ export class StateStore {
   }
 
   putRun(record: RunRecord): void {
+    if (!isPlainKey(record.id)) throw new Error(`not a usable run id: ${record.id}`);
     this.state.runs[record.id] = record;
     const ids = Object.keys(this.state.runs);
     for (const id of ids.slice(0, Math.max(0, ids.length - MAX_RUNS))) delete this.state.runs[id];
@@ -74,6 +78,11 @@ export class StateStore {
       throw error;
     }
   }
+}
+
+/** Ids become keys of plain objects; these would reach the object's prototype instead. */
+export function isPlainKey(id: string): boolean {
+  return id !== '__proto__' && id !== 'constructor' && id !== 'prototype';
 }
 
 function load(file: string): State {

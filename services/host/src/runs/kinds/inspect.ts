@@ -1,4 +1,4 @@
-import { readFile, stat } from 'node:fs/promises';
+import { lstat, readFile } from 'node:fs/promises';
 import type { AgentModel } from '@tarvix/client/model';
 import { stringify } from 'yaml';
 import type { CloudClient } from '../../cloud/client';
@@ -33,7 +33,8 @@ export async function readSources(root: string, files: string[]): Promise<AgentD
     const full = confine(root, file);
     if (!full) continue;
     try {
-      const info = await stat(full);
+      // lstat: a tracked symlink could point anywhere on the computer.
+      const info = await lstat(full);
       if (!info.isFile() || info.size > MAX_FILE_BYTES || total + info.size > MAX_TOTAL_BYTES) continue;
       total += info.size;
       sources.push({ name: file, text: await readFile(full, 'utf8') });
