@@ -96,6 +96,17 @@ test('an admin sets up a project, shapes its tree and finds the last view after 
     await expect(page.getByText('Status can only move one step forward')).toBeVisible();
     await expect(status).toHaveValue('shaping');
 
+    // Branches are linked through the checkout; the branch's technical.md arrives as a proposal.
+    const branch = page.getByLabel('Branch');
+    await branch.fill('no-such-branch');
+    await branch.press('Enter');
+    await expect(page.getByText('No such branch in the local repo or on origin')).toBeVisible();
+    await expect(branch).toHaveValue('');
+    await branch.fill('reminders');
+    await branch.press('Enter');
+    await expect(page.getByText('technical.md from the branch was added as a proposal')).toBeVisible();
+    await expect(branch).toHaveValue('reminders');
+
     await page.reload();
     await expect(page.getByRole('heading', { name: 'Invoice reminders (beta)!' })).toBeVisible();
     await expect(page.getByRole('button', { name: /Invoice reminders/ })).toHaveAttribute(
