@@ -259,6 +259,24 @@ describe('thread agent replies', () => {
     else await finished(String(reply.body.id));
   });
 
+  it("answers a card thread on the card's layer and refuses a thread without a layer", async () => {
+    const layerId = layerOf(feature, 'ux');
+    await cloud.call('POST', '/cards', { layerId, cards: [{ title: 'Which colours?', body: '', rank: 0 }] });
+    const [card] = await cloud.call<{ id: string }[]>('GET', `/cards?layerId=${layerId}`);
+    const onCard = await thread('card', String(card?.id), '@ux-agent which colours do we use?');
+    const started = await post(`/threads/${onCard}/agent`, { projectId, resolve: false });
+    expect(started.status).toBe(200);
+    await finished(String(started.body.id));
+    const runs = await cloud.call<{ id: string }[]>('GET', `/runs?projectId=${projectId}&layerId=${layerId}`);
+    expect(runs.map((run) => run.id)).toContain(started.body.id);
+
+    const onArtefact = await thread('artefact', 'docs/overview.md', '@agent is this current?');
+    expect(await post(`/threads/${onArtefact}/agent`, { projectId, resolve: false })).toEqual({
+      status: 409,
+      body: { error: 'thread_without_layer' },
+    });
+  });
+
   it('refuses a thread of another project', async () => {
     const threadId = await thread('node', feature.id, '@agent hello');
     expect(await post(`/threads/${threadId}/agent`, { projectId: 'another', resolve: false })).toEqual({
