@@ -85,6 +85,7 @@ export function LayerPage({ projectId, layerId }: LayerViewProps) {
               value={text}
               onChange={(next) => setEdit((current) => changeEdit(current, next, layer.draftHash))}
               className="flex-1"
+              autoFocus
             />
           ) : (
             <div className="min-h-0 flex-1 overflow-auto px-4 py-3">

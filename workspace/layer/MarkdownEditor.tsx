@@ -10,6 +10,8 @@ interface Props {
   onChange(text: string): void;
   className?: string;
   label?: string;
+  /** Takes the keyboard when it appears, as after choosing to edit. */
+  autoFocus?: boolean;
 }
 
 // Follows the page's colours, so the editor reads well in the light and the dark look.
@@ -44,12 +46,12 @@ function newState(doc: string, onChange: { current: (text: string) => void }, la
 }
 
 /** Markdown editor. A value that differs from the editor's text is a new text: undo stops there. */
-export function MarkdownEditor({ value, onChange, className, label = 'Draft' }: Props) {
+export function MarkdownEditor({ value, onChange, className, label = 'Draft', autoFocus = false }: Props) {
   const host = useRef<HTMLDivElement>(null);
   const view = useRef<EditorView | null>(null);
   const change = useRef(onChange);
   change.current = onChange;
-  const initial = useRef({ value, label });
+  const initial = useRef({ value, label, autoFocus });
 
   useEffect(() => {
     if (!host.current) return;
@@ -58,6 +60,7 @@ export function MarkdownEditor({ value, onChange, className, label = 'Draft' }: 
       parent: host.current,
     });
     view.current = v;
+    if (initial.current.autoFocus) v.focus();
     return () => {
       v.destroy();
       view.current = null;

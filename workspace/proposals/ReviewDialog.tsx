@@ -51,6 +51,7 @@ export function ReviewDialog({ proposal, draftMd, mayDecide, onAccept, onReject,
             value={edited}
             onChange={setEdited}
             label="Proposed draft"
+            autoFocus
             className="h-[60vh] shrink-0 rounded border border-zinc-200 dark:border-zinc-800"
           />
         )}
