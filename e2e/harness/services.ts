@@ -62,25 +62,32 @@ function portInUse(port: number): Promise<boolean> {
 
 export async function startHost(home: string, uiOrigin: string): Promise<Service> {
   const entry = requireBuilt('services/host/dist/index.mjs', 'npm run build -w services/host');
-  // Another suite may still be using the fixed port for a while; wait for it.
+  // Another suite may hold the fixed port for a while: wait for it, and try
+  // again when it was taken between the check and the start.
   const deadline = Date.now() + PORT_WAIT_MS;
-  while (await portInUse(HOST_PORT)) {
-    if (Date.now() > deadline) {
-      throw new Error(
-        `port ${HOST_PORT} is still taken after ${PORT_WAIT_MS / 1000} s: another local host (or an earlier test run) is running`,
-      );
+  for (;;) {
+    while (await portInUse(HOST_PORT)) {
+      if (Date.now() > deadline) {
+        throw new Error(
+          `port ${HOST_PORT} is still taken after ${PORT_WAIT_MS / 1000} s: another local host (or an earlier test run) is running`,
+        );
+      }
+      await new Promise((done) => setTimeout(done, 500));
     }
-    await new Promise((done) => setTimeout(done, 500));
+    try {
+      const { service } = await startService({
+        name: 'the local host',
+        command: process.execPath,
+        args: [entry],
+        env: { TARVIX_HOME: home, TARVIX_HOST_ALLOW_ORIGINS: uiOrigin },
+        ready: (output) => (/listening/i.test(output) ? 'ready' : null),
+      });
+      await waitForHealth();
+      return service;
+    } catch (error) {
+      if (!String(error).includes('EADDRINUSE') || Date.now() > deadline) throw error;
+    }
   }
-  const { service } = await startService({
-    name: 'the local host',
-    command: process.execPath,
-    args: [entry],
-    env: { TARVIX_HOME: home, TARVIX_HOST_ALLOW_ORIGINS: uiOrigin },
-    ready: (output) => (/listening/i.test(output) ? 'ready' : null),
-  });
-  await waitForHealth();
-  return service;
 }
 
 async function waitForHealth(): Promise<void> {
