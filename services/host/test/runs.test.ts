@@ -143,6 +143,18 @@ describe('runs', () => {
     expect(pack.stale).toBe(false);
     expect(pack.briefing).toContain('# Briefing: Payment links · ux');
 
+    // With the session ended, the next run starts a new one from the pack.
+    const sessions = await cloud.call<{ id: string; status: string }[]>(
+      'GET',
+      `/sessions?nodeId=${feature.id}&layerId=${layerId}`,
+    );
+    for (const session of sessions.filter((entry) => entry.status === 'live')) {
+      await cloud.call('PATCH', `/sessions/${session.id}`, { status: 'closed' });
+    }
+    const fresh = await post('/runs', { projectId, layerId, kind: 'shape_layer' });
+    const { events } = await finished(String(fresh.body.id));
+    expect(events).toContainEqual({ type: 'tool', title: 'Read pack briefing' });
+
     expect(await readEvents(`${host.url}/runs/no-such-run/events`)).toEqual([
       { type: 'done', status: 'unknown' },
     ]);
@@ -202,6 +214,11 @@ describe('sessions', () => {
       `/sessions?nodeId=${feature.id}&layerId=${layerId}`,
     );
     expect(after.find((session) => session.id === opened.body.id)?.status).toBe('compacted');
+    const next = await post('/runs', { projectId, layerId, kind: 'shape_layer' });
+    expect((await finished(String(next.body.id))).events).toContainEqual({
+      type: 'tool',
+      title: 'Read session summary',
+    });
   });
 });
 
@@ -328,6 +345,26 @@ describe('the agent program harness', () => {
         costUsd: 0.01862,
       });
 
+      // The next run continues the program's conversation with only what changed...
+      const again = await post('/runs', { projectId: otherProject, layerId, kind: 'shape_layer' });
+      expect((await finished(String(again.body.id))).done.status).toBe('succeeded');
+      const calls = readFileSync(join(workflows, 'calls.log'), 'utf8');
+      const sessionId = /--session-id ([0-9a-f-]{36})/.exec(calls)?.[1];
+      expect(sessionId).toBeDefined();
+      const resumed = calls.slice(calls.indexOf(`--resume ${sessionId}`));
+      expect(resumed).toContain('Unchanged since you last read them in this session: business.md.');
+      expect(resumed).not.toContain('<document name="business.md">');
+
+      // ...and starts afresh when the program no longer has it.
+      process.env.FAKE_CLAUDE_NO_RESUME = '1';
+      const lost = await post('/runs', { projectId: otherProject, layerId, kind: 'shape_layer' });
+      expect((await finished(String(lost.body.id))).done.status).toBe('succeeded');
+      const last = readFileSync(join(workflows, 'calls.log'), 'utf8').split('-p --output-format').slice(-2);
+      expect(last[0]).toContain('--resume');
+      expect(last[1]).not.toContain('--resume');
+      expect(last[1]).toContain('<document name="business.md">');
+      delete process.env.FAKE_CLAUDE_NO_RESUME;
+
       process.env.FAKE_CLAUDE_FAIL = '1';
       const failing = await post('/runs', { projectId: otherProject, layerId, kind: 'shape_layer' });
       expect((await finished(String(failing.body.id))).done).toEqual({
@@ -341,6 +378,7 @@ describe('the agent program harness', () => {
       host.ctx.env.workflowsDir = null;
       delete process.env.FAKE_CLAUDE_FAIL;
       delete process.env.FAKE_CLAUDE_LOG;
+      delete process.env.FAKE_CLAUDE_NO_RESUME;
     }
   });
 });

@@ -13,7 +13,7 @@ export function offlineHarness(stepMs = Number(process.env.TARVIX_OFFLINE_STEP_M
   return {
     name: 'offline',
     async run<I, O>(task: AgentTask<I, O>, emit: Emit): Promise<AgentResult<O>> {
-      const documents = task.job.documents(task.input);
+      const documents = [...task.context, ...task.job.documents(task.input)];
       emit({
         type: 'status',
         text: `Reading ${documents.length} document${documents.length === 1 ? '' : 's'}`,

@@ -39,6 +39,10 @@ export interface AgentTask<I, O> {
   cwd: string | null;
   /** Hashes of the documents the warm session has already read. */
   seen: Record<string, string>;
+  /** Read before the job's own documents: a compacted session's summary, or the pack a fresh session starts from. */
+  context: AgentDocument[];
+  /** The agent program's own session to start or continue, when the run belongs to a layer session. */
+  session: { harnessSessionId: string; resume: boolean } | null;
 }
 
 export interface AgentResult<O> {

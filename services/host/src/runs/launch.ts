@@ -2,7 +2,7 @@ import type { AgentModel, RunKind } from '@tarvix/client/model';
 import type { CloudClient } from '../cloud/client';
 import type { HostContext } from '../context';
 import { selectHarness } from '../harness/select';
-import type { Harness, Job, Usage } from '../harness/types';
+import type { AgentDocument, Harness, Job, Usage } from '../harness/types';
 import { withWorkflow } from '../harness/workflows';
 import { HttpError } from '../http/errors';
 import type { Emit } from './events';
@@ -46,6 +46,20 @@ function addUsage(total: Usage | null, usage: Usage): Usage {
   if (promptChars !== undefined) merged.promptChars = promptChars;
   if (deltaChars !== undefined) merged.deltaChars = deltaChars;
   return merged;
+}
+
+/** What a run reads first: the summary of a compacted session, or the pack a new session starts from. */
+async function sessionContext(
+  cloud: CloudClient,
+  session: WarmSession | null,
+  layerId: string | null,
+): Promise<AgentDocument[]> {
+  if (session?.summary) return [{ name: 'session summary', text: session.summary }];
+  if (session?.fresh && layerId) {
+    const pack = await cloud.pack(layerId).catch(() => null);
+    if (pack?.briefing) return [{ name: 'pack briefing', text: pack.briefing }];
+  }
+  return [];
 }
 
 function reason(error: unknown): string {
@@ -99,16 +113,37 @@ export async function launchRun<P>(
 
   let usage: Usage | null = null;
   let seen: Record<string, string> = session ? { ...session.seen } : {};
+  const context = await sessionContext(cloud, session, spec.layerId);
+  // The agent program continues its own conversation only when this session's earlier runs were its own.
+  let resume = Boolean(
+    session &&
+      !session.fresh &&
+      session.summary === null &&
+      session.harness === harness.name &&
+      Object.keys(seen).length > 0,
+  );
   const emit: Emit = (event) => ctx.runs.push(id, event);
   const handle: RunHandle = {
     id,
     cloud,
     emit,
     async agent(job, input, cwd) {
+      const agentSession = session?.harnessSessionId
+        ? { harnessSessionId: session.harnessSessionId, resume }
+        : null;
       const result = await harness.run(
-        { job: await withWorkflow(job, ctx.env.workflowsDir), input, model, cwd, seen },
+        {
+          job: await withWorkflow(job, ctx.env.workflowsDir),
+          input,
+          model,
+          cwd,
+          seen,
+          context: resume ? [] : context,
+          session: agentSession,
+        },
         emit,
       );
+      resume = agentSession !== null;
       usage = addUsage(usage, result.usage);
       seen = { ...seen, ...result.seen };
       return result.output;

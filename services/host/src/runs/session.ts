@@ -5,9 +5,20 @@ import type { CloudClient } from '../cloud/client';
 export interface WarmSession {
   id: string;
   seen: Record<string, string>;
+  harness: string | null;
+  harnessSessionId: string | null;
+  /** The condensed context of a compacted session. */
+  summary: string | null;
+  /** Opened for this run: it starts from the layer's pack, not from earlier runs. */
+  fresh: boolean;
 }
 
-const SeenHashes = z.record(z.string(), z.string());
+const SessionExtras = z.object({
+  seenHashes: z.record(z.string(), z.string()).catch({}),
+  harness: z.string().nullable().catch(null),
+  harnessSessionId: z.string().nullable().catch(null),
+  summary: z.string().nullable().catch(null),
+});
 
 /** The layer's live or compacted session that has not run out, if any. */
 export async function currentSession(
@@ -23,8 +34,15 @@ export async function currentSession(
       (Number.isNaN(Date.parse(session.expiresAt)) || Date.parse(session.expiresAt) > now),
   );
   if (!warm) return null;
-  const seen = SeenHashes.safeParse((warm as Record<string, unknown>).seenHashes);
-  return { id: warm.id, seen: seen.success ? seen.data : {} };
+  const extras = SessionExtras.parse(warm);
+  return {
+    id: warm.id,
+    seen: warm.status === 'compacted' ? {} : extras.seenHashes,
+    harness: extras.harness,
+    harnessSessionId: extras.harnessSessionId,
+    summary: warm.status === 'compacted' ? extras.summary : null,
+    fresh: false,
+  };
 }
 
 export async function openSession(
@@ -32,8 +50,9 @@ export async function openSession(
   layerId: string,
   harness: string,
 ): Promise<WarmSession> {
-  const { id } = await cloud.startSession({ layerId, harness, harnessSessionId: randomUUID() });
-  return { id, seen: {} };
+  const harnessSessionId = randomUUID();
+  const { id } = await cloud.startSession({ layerId, harness, harnessSessionId });
+  return { id, seen: {}, harness, harnessSessionId, summary: null, fresh: true };
 }
 
 /** The warm session runs on this layer reuse, started when there is none. */

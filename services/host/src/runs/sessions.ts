@@ -66,6 +66,8 @@ export async function compactLayerSession(
         model,
         cwd: null,
         seen: session.seen,
+        context: session.summary ? [{ name: 'session summary', text: session.summary }] : [],
+        session: null,
       },
       () => {},
     );
