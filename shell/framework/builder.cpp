@@ -27,6 +27,16 @@ Result<std::unique_ptr<App>> Builder::build(Context context) {
   parts.assets = context.take_assets();
   if (!parts.assets) return Result<std::unique_ptr<App>>::failure("no asset provider");
   parts.page_scripts.emplace_back(bridge_script());
+  // The application information every page may read.
+  const std::pair<const char*, std::string> info[] = {
+      {"plugin:app|version", parts.config.version},
+      {"plugin:app|name", parts.config.product_name},
+      {"plugin:app|identifier", parts.config.identifier}};
+  for (const auto& [command, value] : info) {
+    parts.commands[command] = [value](Invocation, Reply reply) {
+      reply(CommandResult::success(value));
+    };
+  }
   for (auto& p : plugins_) {
     if (!p.page_script.empty()) parts.page_scripts.push_back(std::move(p.page_script));
     for (auto& [name, fn] : p.commands) {

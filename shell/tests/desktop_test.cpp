@@ -236,13 +236,18 @@ class Desktop : public ::testing::Test {
   void launch() {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
-      if (!std::string_view(*e).starts_with("TARVIX_") &&
-          !std::string_view(*e).starts_with("PATH=")) {
+      const std::string_view var(*e);
+      if (!var.starts_with("TARVIX_") && !var.starts_with("PATH=") &&
+          !var.starts_with("DBUS_SESSION_BUS_ADDRESS=")) {
         env.emplace_back(*e);
       }
     }
     env.push_back("PATH=" + (root_.path() / "bin").string() + ":" + std::getenv("PATH"));
     env.push_back("TARVIX_HOME=" + home().string());
+    // No session bus: nothing is autolaunched that would outlive the test, and
+    // the credentials fall back to their private file.
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root_.path() / "no-bus").string());
+    env.push_back("NO_AT_BRIDGE=1");
     env.push_back("TARVIX_TEST_SCRIPT=" + (root_.path() / "page.js").string());
     env.push_back("TARVIX_TEST_DIALOGS=accept");
     env.push_back("TARVIX_TEST_HOST_LOG=" + (root_.path() / "hosts.log").string());
@@ -304,6 +309,7 @@ TEST_F(Desktop, BuiltInUiOpensTheWindowReachesLoopbackAndStopsTheHostOnClose) {
          {"missing", "plugin:dialog|nothing", json::object()},
          {"file_url", "plugin:opener|open_url", {{"url", "file:///etc/passwd"}}},
          {"other_key", "plugin:credentials|get", {{"key", "other"}}},
+         {"version", "plugin:app|version", json::object()},
          {"set", "plugin:credentials|set", {{"key", "tarvix.auth"}, {"value", "s3"}}},
          {"get", "plugin:credentials|get", {{"key", "tarvix.auth"}}}}},
        {"confirm", true},
@@ -322,6 +328,7 @@ TEST_F(Desktop, BuiltInUiOpensTheWindowReachesLoopbackAndStopsTheHostOnClose) {
   EXPECT_EQ(calls["file_url"]["code"], "not_permitted");
   EXPECT_EQ(calls["other_key"]["code"], "not_permitted");
   EXPECT_EQ(calls["get"]["ok"], "s3");
+  EXPECT_EQ(calls["version"]["ok"], tarvix::build_config::kVersion);
   EXPECT_EQ((*report)["confirm"], true);
 
   const auto size = find_window("Tarvix", pid_);
