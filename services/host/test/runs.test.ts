@@ -222,6 +222,26 @@ describe('sessions', () => {
   });
 });
 
+describe('auto-compact', () => {
+  it('compacts a session that asks for it once it is close to expiry', async () => {
+    const layerId = layerOf(feature, 'ux');
+    const opened = await post('/sessions/open', { projectId, layerId });
+    await cloud.call('PATCH', `/sessions/${opened.body.id}`, { autoCompact: true });
+    await cloud.call('PATCH', `/sessions/${opened.body.id}`, { ttlMs: 60_000 });
+    const run = await post('/runs', { projectId, layerId, kind: 'build_pack' });
+    await finished(String(run.body.id));
+    await expect
+      .poll(async () => {
+        const sessions = await cloud.call<{ id: string; status: string }[]>(
+          'GET',
+          `/sessions?nodeId=${feature.id}&layerId=${layerId}`,
+        );
+        return sessions.find((session) => session.id === opened.body.id)?.status;
+      })
+      .toBe('compacted');
+  });
+});
+
 describe('thread agent replies', () => {
   async function thread(targetType: string, targetId: string, body: string): Promise<string> {
     const { id } = await cloud.call<{ id: string }>('POST', '/threads', {

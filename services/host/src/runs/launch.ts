@@ -5,6 +5,7 @@ import { selectHarness } from '../harness/select';
 import type { AgentDocument, Harness, Job, Usage } from '../harness/types';
 import { withWorkflow } from '../harness/workflows';
 import { HttpError } from '../http/errors';
+import { watchSession } from './autocompact';
 import type { Emit } from './events';
 import { sessionForRun, type WarmSession } from './session';
 
@@ -83,10 +84,11 @@ export async function launchRun<P>(
   let prepared: P;
   let harness: Harness;
   let session: WarmSession | null = null;
+  let where: { nodeId: string; layerId: string } | null = null;
   try {
     harness = await selectHarness();
     prepared = await spec.prepare(harness);
-    const where = spec.sessionOf?.(prepared) ?? null;
+    where = spec.sessionOf?.(prepared) ?? null;
     if (where) session = await sessionForRun(cloud, where.nodeId, where.layerId, harness.name);
     ({ id } = await cloud.startRun({
       projectId: spec.projectId,
@@ -172,6 +174,8 @@ export async function launchRun<P>(
     ctx.state.putRun({ ...record, status, endedAt: new Date().toISOString(), error });
     ctx.runs.release(spec.busyKey);
     ctx.runs.push(id, { type: 'done', status, ...(error ? { error } : {}) });
+    if (session && where)
+      watchSession(ctx, cloud, model, { projectId: spec.projectId, ...where, sessionId: session.id });
   })();
   return id;
 }

@@ -5,6 +5,7 @@ import type { HostContext } from '../context';
 import { selectHarness } from '../harness/select';
 import { HttpError } from '../http/errors';
 import { packJob } from '../jobs/pack';
+import { watchSession } from './autocompact';
 import { startApply } from './kinds/layer';
 import { currentSession, openSession } from './session';
 
@@ -34,6 +35,7 @@ export async function openLayerSession(
       if (!(error instanceof HttpError) || error.status === 401) throw error;
     }
   }
+  watchSession(ctx, cloud, model, { projectId, nodeId: node.id, layerId, sessionId: session.id });
   return { id: session.id, autoApplyRunId };
 }
 
