@@ -23,7 +23,9 @@ async function signInWithCode(page: Page, email: string): Promise<void> {
   await page.getByRole('button', { name: 'Sign in', exact: true }).click();
 }
 
-test('a plain member can only leave, and an admin deactivates them after confirming', async ({ browser }) => {
+test('a plain member can only leave, and an admin deactivates a user after confirming', async ({
+  browser,
+}) => {
   const { tenant } = await adminMe(env);
   const email = `dan@${tenant.domain}`;
   const project = await asAdmin('/projects', { name: 'Ops', roles: ['po'], repoUrl: null });
@@ -50,6 +52,15 @@ test('a plain member can only leave, and an admin deactivates them after confirm
   for (const label of ['PO', 'Designer', 'Architect', 'Dev']) {
     await expect(roles.getByRole('button', { name: label })).toBeDisabled();
   }
+  member.once('dialog', (question) => {
+    expect(question.message()).toBe('Leave this project?');
+    void question.accept();
+  });
+  await dialog.getByRole('button', { name: 'Leave project' }).click();
+  await expect(member.getByRole('heading', { name: 'Projects' })).toBeVisible();
+  await expect(
+    member.getByText('No projects yet. Create one, or ask a colleague to add you to theirs.'),
+  ).toBeVisible();
   await member.close();
 
   const admin = await browser.newPage();

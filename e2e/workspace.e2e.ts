@@ -43,21 +43,29 @@ test('an admin sets up a project, shapes its tree and finds the last view after 
     await page.getByPlaceholder('New project').fill('Shop');
     await page.getByRole('button', { name: 'Create' }).click();
 
-    // First visit: the set-up check opens itself, since nothing is linked yet.
+    // First visit: the set-up check opens itself, since nothing is linked yet;
+    // its repository step links the checkout in a dialog over it.
     const setup = page.getByRole('dialog', { name: 'Set up this computer' });
     await expect(setup).toBeVisible();
     await expect(setup.getByText(/ of 5 ready\./)).toBeVisible();
-    await setup.getByRole('button', { name: 'Close' }).click();
-    await expect(setup).toBeHidden();
-    await expect(page.getByRole('heading', { name: 'Get started' })).toBeVisible();
-
-    // Link the checkout from the header's repository button.
-    await page.getByRole('button', { name: 'Link local repo' }).click();
+    await setup.getByRole('button', { name: 'Link repository' }).click();
     const local = page.getByRole('dialog', { name: 'Local repository' });
+    await local.getByLabel('Repository path').fill(`${checkout.path}-missing`);
+    await local.getByRole('button', { name: 'Save' }).click();
+    await expect(page.getByText('Not a git repository')).toBeVisible();
+    await expect(local).toBeVisible();
     await local.getByLabel('Repository path').fill(checkout.path);
     await local.getByRole('button', { name: 'Save' }).click();
     await expect(local).toBeHidden();
+    await setup.getByRole('button', { name: 'Check again' }).click();
+    await expect(
+      setup.getByRole('button', { name: /The project repository is on this computer/ }),
+    ).toContainText('The project repository is on this computer');
+    await setup.getByRole('button', { name: 'Close' }).click();
+    await expect(setup).toBeHidden();
+    await expect(page.getByRole('heading', { name: 'Get started' })).toBeVisible();
     await expect(page.getByRole('button', { name: 'shop · main' })).toBeVisible();
+    await expect(page.getByText(checkout.path, { exact: true })).toBeVisible();
 
     // Add a colleague.
     await page.getByRole('button', { name: 'Shop', exact: true }).click();

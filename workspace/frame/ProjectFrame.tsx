@@ -131,6 +131,7 @@ export function ProjectFrame({ projectId, onSwitch }: ProjectFrameProps) {
         projectId={projectId}
         open={dialog === 'members'}
         onOpenChange={(open) => setDialog(open ? 'members' : null)}
+        onLeft={onSwitch}
       />
       <UsersDialog open={dialog === 'users'} onOpenChange={(open) => setDialog(open ? 'users' : null)} />
       <SetupDialog

@@ -16,9 +16,11 @@ export interface MembersDialogProps {
   projectId: string;
   open: boolean;
   onOpenChange: (open: boolean) => void;
+  /** The user left the project: its frame has nothing left to show them. */
+  onLeft: () => void;
 }
 
-export function MembersDialog({ projectId, open, onOpenChange }: MembersDialogProps) {
+export function MembersDialog({ projectId, open, onOpenChange, onLeft }: MembersDialogProps) {
   const { api } = useApi();
   const me = useQuery(queries.me(api));
   const project = useQuery(queries.project(api, projectId));
@@ -33,7 +35,11 @@ export function MembersDialog({ projectId, open, onOpenChange }: MembersDialogPr
       args.roles ? { roles: args.roles } : { isAdmin: Boolean(args.isAdmin) },
     ),
   );
-  const remove = useAction((userId: string) => removeMember(api, projectId, userId));
+  const remove = useAction((userId: string) => removeMember(api, projectId, userId), {
+    onSuccess: (_, userId) => {
+      if (userId === me.data?.id) onLeft();
+    },
+  });
   const add = useAction(
     (body: { email: string; name?: string }) => addMember(api, projectId, { ...body, roles: inviteRoles }),
     { onSuccess: (reply) => toast(memberAddedToast(reply)) },
