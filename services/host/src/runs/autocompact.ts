@@ -56,7 +56,7 @@ async function check(
   place: SessionPlace,
 ): Promise<void> {
   const session = (await cloud.sessions(place.nodeId, place.layerId)).find((s) => s.id === place.sessionId);
-  if (!session || session.status !== 'live' || !session.autoCompact) {
+  if (session?.status !== 'live' || !session.autoCompact) {
     clearTimeout(timers.get(place.sessionId));
     timers.delete(place.sessionId);
     return;
