@@ -28,13 +28,7 @@ export function WelcomeScreen({ me }: { me: Me }) {
         </p>
         <div className="flex flex-col gap-1">
           <Label htmlFor={id}>Name</Label>
-          <Input
-            id={id}
-            // biome-ignore lint/a11y/noAutofocus: the screen asks for this one thing
-            autoFocus
-            value={name}
-            onChange={(event) => setName(event.target.value)}
-          />
+          <Input id={id} autoFocus value={name} onChange={(event) => setName(event.target.value)} />
         </div>
         <Button type="submit" disabled={!enabled}>
           Continue

@@ -28,7 +28,6 @@ export function RepoPathField({ value, onChange, onPicked, onEnter, autoFocus }:
         aria-label="Repository path"
         placeholder="/Users/me/code/project"
         value={value}
-        // biome-ignore lint/a11y/noAutofocus: the dialog opens for this one field
         autoFocus={autoFocus}
         onChange={(event) => onChange(event.target.value)}
         onKeyDown={(event) => {

@@ -92,7 +92,6 @@ function NewNodeForm({ open, onOpenChange, nodes, pending, onCreate }: NewNodeDi
           <label htmlFor={`${ids.title}-input`}>Title</label>
           <Input
             id={`${ids.title}-input`}
-            // biome-ignore lint/a11y/noAutofocus: the title is what the dialog is for
             autoFocus
             value={title}
             onChange={(event) => setTitle(event.target.value)}
