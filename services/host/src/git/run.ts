@@ -21,9 +21,14 @@ export class GitError extends Error {
   }
 }
 
+/** Remote URLs may carry a token (https://user:token@host); messages reach the screen, tokens must not. */
+export function redactUrls(text: string): string {
+  return text.replace(/([a-z][a-z0-9+.-]*:\/\/)[^/\s@'"]+@/gi, '$1***@');
+}
+
 /** The most telling line of git's error output: its first error or fatal line, else its first plain line. */
 export function gitMessage(text: string): string {
-  const lines = text
+  const lines = redactUrls(text)
     .split('\n')
     .map((line) => line.trim())
     .filter((line) => line.length > 0 && !line.startsWith('hint:'));

@@ -1,5 +1,5 @@
 import { homedir } from 'node:os';
-import { git } from '../git/run';
+import { git, redactUrls } from '../git/run';
 import { checkoutRoot, hasOrigin } from '../repo/checkout';
 import { type ClaudeState, claudeLoginCommand, claudeState } from './claude';
 
@@ -53,7 +53,7 @@ async function pushCheck(root: string | null): Promise<Check> {
     .split('\n')
     .map((line) => line.trim())
     .find((line) => /^(fatal|error|remote):/.test(line));
-  return { id: 'push', status: 'todo', detail: reason ?? 'origin refused a test push' };
+  return { id: 'push', status: 'todo', detail: reason ? redactUrls(reason) : 'origin refused a test push' };
 }
 
 function claudeCheck(state: ClaudeState): Check {
