@@ -102,8 +102,9 @@ export const signOffLayer = (api: Client, layerId: string, force: boolean) =>
   done(api.send('POST', '/layers/:id/sign-off', { params: { id: layerId }, body: { force } }));
 export const reopenLayer = (api: Client, layerId: string) =>
   done(api.send('POST', '/layers/:id/reopen', { params: { id: layerId } }));
+/** Null while no pack has been built for the layer. */
 export const getPack = (api: Client, layerId: string) =>
-  readReply(Pack, what, api.send('GET', '/layers/:id/pack', { params: { id: layerId } }));
+  readReply(Pack.nullable(), what, api.send('GET', '/layers/:id/pack', { params: { id: layerId } }));
 
 export const listCards = (api: Client, layerId: string) =>
   readReply(list(Card), what, api.send('GET', '/cards', { query: { layerId } }));
