@@ -65,6 +65,8 @@ describe('proposals tab', () => {
     expect(rows()).toEqual(['same:one | same:one', 'removed:two | added:TWO']);
     expect(screen.getByText('Only the layer owner can decide.')).toBeInTheDocument();
     expect(screen.queryByRole('button', { name: /Accept|Reject|Edit/ })).toBeNull();
+    await user.click(screen.getByRole('button', { name: 'Close' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
   });
 
   it('follows refreshes of the draft while the dialog is open', async () => {

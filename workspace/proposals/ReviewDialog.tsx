@@ -1,7 +1,8 @@
 import type { Proposal } from '@tarvix/client/model';
+import { X } from 'lucide-react';
 import { useState } from 'react';
 import { MarkdownEditor } from '../layer/MarkdownEditor';
-import { Button, Dialog, DialogContent, DialogFooter } from '../ui';
+import { Button, Dialog, DialogClose, DialogContent, DialogFooter } from '../ui';
 import { LineDiffView } from './LineDiffView';
 
 interface Props {
@@ -42,6 +43,11 @@ export function ReviewDialog({ proposal, draftMd, mayDecide, onAccept, onReject,
         }
         className="w-[min(92vw,72rem)]! gap-3 overflow-hidden"
       >
+        <DialogClose asChild>
+          <Button variant="ghost" size="icon" aria-label="Close" className="absolute top-3 right-3">
+            <X className="size-4" aria-hidden />
+          </Button>
+        </DialogClose>
         {edited === null ? (
           <div className="min-h-0 flex-1 overflow-auto rounded border border-zinc-200 dark:border-zinc-800">
             <LineDiffView before={draftMd} after={proposal.proposedMd} />
