@@ -160,3 +160,20 @@ describe('host health', () => {
     expect(result.current.isError).toBe(false);
   });
 });
+
+describe('refresh on use', () => {
+  it('fetches a stale shown query again when the window gets focus, without a visibility change', async () => {
+    const { wrapper } = setup();
+    let fetches = 0;
+    renderHook(() => useQuery({ queryKey: ['focus'], queryFn: () => ++fetches, staleTime: 0 }), { wrapper });
+    await waitFor(() => expect(fetches).toBe(1));
+    act(() => {
+      window.dispatchEvent(new Event('focus'));
+    });
+    await waitFor(() => expect(fetches).toBe(2));
+    act(() => {
+      window.dispatchEvent(new Event('focus'));
+    });
+    await waitFor(() => expect(fetches).toBe(3));
+  });
+});

@@ -1,0 +1,86 @@
+import { cleanup, render, screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { useState } from 'react';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { Button, Dialog, DialogContent, Select, Toaster, toast } from './index';
+
+beforeAll(() => {
+  // jsdom lacks what Radix Select and sonner ask of a real browser.
+  Element.prototype.hasPointerCapture ??= () => false;
+  Element.prototype.releasePointerCapture ??= () => undefined;
+  Element.prototype.scrollIntoView ??= () => undefined;
+  window.matchMedia ??= (query: string) =>
+    ({
+      matches: false,
+      media: query,
+      onchange: null,
+      addEventListener: () => undefined,
+      removeEventListener: () => undefined,
+      addListener: () => undefined,
+      removeListener: () => undefined,
+      dispatchEvent: () => false,
+    }) as MediaQueryList;
+});
+afterEach(cleanup);
+
+describe('primitives', () => {
+  it('buttons do not submit forms unless asked to', async () => {
+    const submit = vi.fn((event: Event) => event.preventDefault());
+    render(
+      <form onSubmit={(e) => submit(e.nativeEvent)}>
+        <Button>Plain</Button>
+        <Button type="submit">Send</Button>
+      </form>,
+    );
+    await userEvent.click(screen.getByRole('button', { name: 'Plain' }));
+    expect(submit).not.toHaveBeenCalled();
+    await userEvent.click(screen.getByRole('button', { name: 'Send' }));
+    expect(submit).toHaveBeenCalledTimes(1);
+  });
+
+  it('a select lists its options in order and reports the choice', async () => {
+    const user = userEvent.setup();
+    function Choice() {
+      const [value, setValue] = useState<'po' | 'dev'>('po');
+      return (
+        <Select
+          aria-label="Role"
+          value={value}
+          onValueChange={setValue}
+          options={[
+            { value: 'po', label: 'PO' },
+            { value: 'dev', label: 'Dev' },
+          ]}
+        />
+      );
+    }
+    render(<Choice />);
+    const trigger = screen.getByRole('combobox', { name: 'Role' });
+    expect(trigger).toHaveTextContent('PO');
+    await user.click(trigger);
+    expect(screen.getAllByRole('option').map((o) => o.textContent)).toEqual(['PO', 'Dev']);
+    await user.click(screen.getByRole('option', { name: 'Dev' }));
+    expect(trigger).toHaveTextContent('Dev');
+  });
+
+  it('a dialog is named by its title', () => {
+    render(
+      <Dialog open>
+        <DialogContent title="Members" description="Who works on this project">
+          <p>body</p>
+        </DialogContent>
+      </Dialog>,
+    );
+    expect(screen.getByRole('dialog', { name: 'Members' })).toHaveTextContent('Who works on this project');
+  });
+
+  it('toasts appear at the bottom right', async () => {
+    render(<Toaster />);
+    toast.error('Sign-off is blocked');
+    expect(await screen.findByText('Sign-off is blocked')).toBeInTheDocument();
+    await waitFor(() =>
+      expect(document.querySelector('[data-sonner-toaster]')).toHaveAttribute('data-x-position', 'right'),
+    );
+    expect(document.querySelector('[data-sonner-toaster]')).toHaveAttribute('data-y-position', 'bottom');
+  });
+});
