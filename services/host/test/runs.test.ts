@@ -314,6 +314,28 @@ describe('thread agent replies', () => {
     });
   });
 
+  it("answers the layer's newest waiting thread when a thread reply is started on the layer", async () => {
+    const other = await seedProject(cloud, 'Threads');
+    const layerId = layerOf(other.feature, 'technical');
+    const { id: threadId } = await cloud.call<{ id: string }>('POST', '/threads', {
+      projectId: other.projectId,
+      targetType: 'layer',
+      targetId: layerId,
+      body: 'Which provider did we pick?',
+    });
+    const started = await post('/runs', { projectId: other.projectId, layerId, kind: 'thread_reply' });
+    expect((await finished(String(started.body.id))).done.status).toBe('succeeded');
+    const answered = await cloud.call<{ messages: { agentRunId: string | null }[] }>(
+      'GET',
+      `/threads/${threadId}`,
+    );
+    expect(answered.messages.at(-1)?.agentRunId).toBe(started.body.id);
+    expect(await post('/runs', { projectId: other.projectId, layerId, kind: 'thread_reply' })).toEqual({
+      status: 409,
+      body: { error: 'no_thread_to_answer' },
+    });
+  });
+
   it('refuses a thread of another project', async () => {
     const threadId = await thread('node', feature.id, '@agent hello');
     expect(await post(`/threads/${threadId}/agent`, { projectId: 'another', resolve: false })).toEqual({

@@ -115,6 +115,9 @@ export class CloudClient {
   thread(id: string) {
     return this.call(CloudThread, 'GET', `/threads/${enc(id)}`);
   }
+  threads(projectId: string, targetType: string, targetId: string) {
+    return this.call(z.array(CloudThread), 'GET', '/threads', undefined, { projectId, targetType, targetId });
+  }
   sessions(nodeId: string, layerId: string) {
     return this.call(z.array(Session.loose()), 'GET', '/sessions', undefined, { nodeId, layerId });
   }

@@ -9,7 +9,7 @@ import { publishLayer } from '../repo/publish';
 import { startInspect } from '../runs/kinds/inspect';
 import { startApply, startPack, startShape } from '../runs/kinds/layer';
 import { startReconcile } from '../runs/kinds/reconcile';
-import { startThreadReply } from '../runs/kinds/thread';
+import { startLayerThreadReply, startThreadReply } from '../runs/kinds/thread';
 import { settleOrphanRuns } from '../runs/orphans';
 import { compactLayerSession, openLayerSession } from '../runs/sessions';
 
@@ -69,7 +69,8 @@ export function authRoutes(ctx: HostContext): Hono {
         id = await startInspect(ctx, cloud, model, projectId);
         break;
       case 'thread_reply':
-        throw new HttpError(400, 'thread_required');
+        id = await startLayerThreadReply(ctx, cloud, model, projectId, layerId);
+        break;
     }
     return c.json({ id });
   });

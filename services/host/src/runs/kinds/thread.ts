@@ -127,3 +127,18 @@ export async function startThreadReply(
     },
   });
 }
+
+/** A thread reply started without naming a thread: the layer's newest open thread still waiting for an answer. */
+export async function startLayerThreadReply(
+  ctx: HostContext,
+  cloud: CloudClient,
+  model: AgentModel,
+  projectId: string,
+  layerId: string,
+): Promise<string> {
+  const waiting = (await cloud.threads(projectId, 'layer', layerId))
+    .filter((thread) => !thread.resolvedAt && thread.messages.at(-1)?.agentRunId === null)
+    .at(-1);
+  if (!waiting) throw new HttpError(409, 'no_thread_to_answer');
+  return startThreadReply(ctx, cloud, model, projectId, waiting.id, false);
+}
