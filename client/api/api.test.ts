@@ -5,6 +5,7 @@ import { writeAgentModel } from '../model/agentModel';
 import { deadUrl, type Loopback, reply, startLoopback } from '../testing/loopback';
 import {
   ApiError,
+  addMember,
   buildUrl,
   checkHealth,
   createHostClient,
@@ -12,6 +13,7 @@ import {
   createServerClient,
   expectJson,
   getMe,
+  inviteUser,
   listThreads,
   resolveServerUrl,
   sendCode,
@@ -99,6 +101,17 @@ describe('the clients on loopback', () => {
     expect(await getMe(api)).toMatchObject({ name: '', x: 1 });
     answer = () => [200, { id: 'u' }];
     await expect(getMe(api)).rejects.toThrow(/Unexpected reply from the cloud server/);
+  });
+
+  it('leaves a blank name out of invitations', async () => {
+    answer = () => [200, { email: 'bo@acme.io', invited: true, name: '' }];
+    const api = createServerClient({ serverUrl: server.url, token: 't' });
+    await inviteUser(api, { email: 'bo@acme.io', name: '  ' });
+    await addMember(api, 'p', { email: 'bo@acme.io', name: 'Bo', roles: ['dev'] });
+    expect(server.received.map((r) => JSON.parse(r.body))).toEqual([
+      { email: 'bo@acme.io' },
+      { email: 'bo@acme.io', name: 'Bo', roles: ['dev'] },
+    ]);
   });
 
   it('sends the query fields in order', async () => {

@@ -47,6 +47,13 @@ const done = async (pending: Promise<Response>): Promise<void> => {
 const what = 'the cloud server';
 const list = <T extends z.ZodType>(schema: T) => z.array(schema);
 
+/** A blank name is left out, so the server keeps whatever name the person has. */
+function withoutBlankName<T extends { name?: string | undefined }>(body: T): T {
+  if (body.name === undefined || body.name.trim() !== '') return body;
+  const { name: _blank, ...rest } = body;
+  return rest as T;
+}
+
 export const getMe = (api: Client) => readReply(Me, what, api.send('GET', '/me'));
 export const updateMe = (api: Client, name: string) =>
   done(api.send('PATCH', '/me', { body: { name: name.trim() } }));
@@ -66,7 +73,7 @@ export const addMember = (api: Client, projectId: string, body: In<typeof AddMem
   readReply(
     MemberAdded,
     what,
-    api.send('POST', '/projects/:id/members', { params: { id: projectId }, body }),
+    api.send('POST', '/projects/:id/members', { params: { id: projectId }, body: withoutBlankName(body) }),
   );
 export const updateMember = (api: Client, projectId: string, userId: string, body: UpdateMemberBody) =>
   done(api.send('PATCH', '/projects/:id/members/:userId', { params: { id: projectId, userId }, body }));
@@ -77,7 +84,7 @@ export const listColleagues = (api: Client) =>
   readReply(list(Colleague), what, api.send('GET', '/tenant/users'));
 export const listUsers = (api: Client) => readReply(list(User), what, api.send('GET', '/users'));
 export const inviteUser = (api: Client, body: In<typeof InviteUserBody>) =>
-  readReply(UserInvited, what, api.send('POST', '/users', { body }));
+  readReply(UserInvited, what, api.send('POST', '/users', { body: withoutBlankName(body) }));
 export const updateUser = (api: Client, userId: string, body: UpdateUserBody) =>
   done(api.send('PATCH', '/users/:id', { params: { id: userId }, body }));
 
