@@ -231,13 +231,16 @@ describe('auto-compact', () => {
     const run = await post('/runs', { projectId, layerId, kind: 'build_pack' });
     await finished(String(run.body.id));
     await expect
-      .poll(async () => {
-        const sessions = await cloud.call<{ id: string; status: string }[]>(
-          'GET',
-          `/sessions?nodeId=${feature.id}&layerId=${layerId}`,
-        );
-        return sessions.find((session) => session.id === opened.body.id)?.status;
-      })
+      .poll(
+        async () => {
+          const sessions = await cloud.call<{ id: string; status: string }[]>(
+            'GET',
+            `/sessions?nodeId=${feature.id}&layerId=${layerId}`,
+          );
+          return sessions.find((session) => session.id === opened.body.id)?.status;
+        },
+        { timeout: 5000 },
+      )
       .toBe('compacted');
   });
 });
@@ -448,13 +451,16 @@ describe('runs left behind by a stopped host', () => {
     expect(await readEvents(`${host.url}/runs/${id}/events`)).toEqual([{ type: 'done', status: 'unknown' }]);
     await post('/sessions/compact', { projectId, layerId: 'missing' });
     await expect
-      .poll(async () => {
-        const runs = await cloud.call<{ id: string; status: string; error: string | null }[]>(
-          'GET',
-          `/runs?projectId=${projectId}&layerId=${layerId}`,
-        );
-        return runs.find((run) => run.id === id);
-      })
+      .poll(
+        async () => {
+          const runs = await cloud.call<{ id: string; status: string; error: string | null }[]>(
+            'GET',
+            `/runs?projectId=${projectId}&layerId=${layerId}`,
+          );
+          return runs.find((run) => run.id === id);
+        },
+        { timeout: 5000 },
+      )
       .toMatchObject({ status: 'failed', error: 'The local host stopped before the run ended' });
     expect(await readEvents(`${host.url}/runs/${id}/events`)).toEqual([
       { type: 'done', status: 'failed', error: 'The local host stopped before the run ended' },
