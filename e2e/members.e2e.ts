@@ -1,5 +1,5 @@
 import { expect, type Page, test } from '@playwright/test';
-import { adminMe, e2eEnv, latestCode } from './harness/env';
+import { adminMe, createProjectAs, e2eEnv, latestCode, sessionToken } from './harness/env';
 import { nameIfAsked, openApp, signInWithToken } from './harness/flows';
 
 const env = e2eEnv();
@@ -57,7 +57,7 @@ test('a plain member can only leave, and an admin deactivates a user after confi
     void question.accept();
   });
   await dialog.getByRole('button', { name: 'Leave project' }).click();
-  await expect(member.getByRole('heading', { name: 'Projects' })).toBeVisible();
+  await expect(member.getByRole('heading', { name: 'Projects', exact: true })).toBeVisible();
   await expect(
     member.getByText('No projects yet. Create one, or ask a colleague to add you to theirs.'),
   ).toBeVisible();
@@ -79,4 +79,25 @@ test('a plain member can only leave, and an admin deactivates a user after confi
   await admin.getByRole('menuitem', { name: 'Deactivate' }).click();
   await expect(users.getByText('deactivated')).toBeVisible();
   await admin.close();
+});
+
+test("an organisation admin joins a colleague's project as admin", async ({ page }) => {
+  const { tenant } = await adminMe(env);
+  const token = await sessionToken(env, `fay@${tenant.domain}`);
+  await createProjectAs(env, token, 'Fay’s kiosk');
+
+  await openApp(page, env);
+  await signInWithToken(page, env.adminToken);
+  await nameIfAsked(page, 'Ada');
+  await expect(page.getByRole('heading', { name: `Other projects in ${tenant.name}` })).toBeVisible();
+  const row = page.getByRole('listitem').filter({ hasText: 'Fay’s kiosk' });
+  await row.getByRole('button', { name: 'Join as admin' }).click();
+  await page
+    .getByRole('dialog', { name: 'Set up this computer' })
+    .getByRole('button', { name: 'Close' })
+    .click();
+
+  await page.getByRole('button', { name: 'Fay’s kiosk', exact: true }).click();
+  await page.getByRole('menuitem', { name: 'Switch project' }).click();
+  await expect(page.getByRole('button', { name: /^Fay’s kiosk\s*po, admin$/ })).toBeVisible();
 });

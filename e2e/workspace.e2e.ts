@@ -23,7 +23,7 @@ test('a new colleague signs in with an e-mailed code and names themself', async 
   await page.getByLabel('Name').fill('  Carol  ');
   await page.getByRole('button', { name: 'Continue' }).click();
 
-  await expect(page.getByRole('heading', { name: 'Projects' })).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Projects', exact: true })).toBeVisible();
   await expect(
     page.getByText('No projects yet. Create one, or ask a colleague to add you to theirs.'),
   ).toBeVisible();

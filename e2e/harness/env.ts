@@ -38,3 +38,31 @@ export async function adminMe(env: E2eEnv): Promise<{ tenant: { name: string; do
   if (!reply.ok) throw new Error(`GET /me with the admin token answered ${reply.status}`);
   return (await reply.json()) as { tenant: { name: string; domain: string } };
 }
+
+async function post(env: E2eEnv, path: string, body: unknown, token?: string): Promise<unknown> {
+  const reply = await fetch(`${env.cloud}${path}`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) },
+    body: JSON.stringify(body),
+  });
+  if (!reply.ok) throw new Error(`POST ${path} answered ${reply.status}: ${await reply.text()}`);
+  return reply.json();
+}
+
+// Signs in through the e-mailed code, as the UI would, and gives the session token.
+export async function sessionToken(env: E2eEnv, email: string): Promise<string> {
+  await post(env, '/api/auth/email-otp/send-verification-otp', { email, type: 'sign-in' });
+  const code = await latestCode(env.cloudData, email);
+  if (!code) throw new Error(`no sign-in code for ${email} in the outbox`);
+  const { token } = (await post(env, '/api/auth/sign-in/email-otp', { email, otp: code })) as {
+    token: string;
+  };
+  return token;
+}
+
+export async function createProjectAs(env: E2eEnv, token: string, name: string): Promise<string> {
+  const { id } = (await post(env, '/projects', { name, roles: ['po'], repoUrl: null }, token)) as {
+    id: string;
+  };
+  return id;
+}

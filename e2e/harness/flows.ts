@@ -16,7 +16,7 @@ export async function signInWithToken(page: Page, token: string): Promise<void> 
 // A fresh account is asked for its name first; the seeded admin may be too.
 export async function nameIfAsked(page: Page, name: string): Promise<void> {
   const welcome = page.getByRole('heading', { name: 'Welcome to Tarvix' });
-  const projects = page.getByRole('heading', { name: 'Projects' });
+  const projects = page.getByRole('heading', { name: 'Projects', exact: true });
   await expect(welcome.or(projects)).toBeVisible();
   if (await welcome.isVisible()) {
     await expect(page.getByRole('button', { name: 'Continue' })).toBeDisabled();
