@@ -296,16 +296,15 @@ TEST_P(RefusesBundle, FallsBackAndSaysOnlyWhatItShould) {
 // names a place inside the bundle, a file is put there with the listed
 // digest, so that only the path rule can refuse it.
 FailureCase unsafe_path(const char* name, std::string path) {
-  return FailureCase{name,
-                     [path](Store& s) { s.spec.listed_only.emplace_back(path, sha256_hex("x")); },
-                     [path](Store& s) {
-                       if (path.empty() || path.front() == '/' || path.back() == '/' ||
-                           path.ends_with(".")) {
-                         return;
-                       }
-                       write_file(s.dir / path, "x");
-                     },
-                     ""};
+  return FailureCase{
+      name, [path](Store& s) { s.spec.listed_only.emplace_back(path, sha256_hex("x")); },
+      [path](Store& s) {
+        if (path.empty() || path.front() == '/' || path.back() == '/' || path.ends_with(".")) {
+          return;
+        }
+        write_file(s.dir / path, "x");
+      },
+      ""};
 }
 
 // A manifest given as bytes, signed as it stands.
