@@ -86,7 +86,7 @@ test('an admin sets up a project, shapes its tree and finds the last view after 
     dialog = page.getByRole('dialog', { name: 'New epic' });
     await dialog.getByLabel('Title').fill('Billing');
     await expect(dialog.getByLabel('Slug')).toHaveValue('billing');
-    await dialog.getByRole('button', { name: 'Create' }).click();
+    await dialog.getByLabel('Title').press('Enter');
     await expect(page.getByRole('heading', { name: 'Billing' })).toBeVisible();
 
     await page.getByRole('button', { name: 'New epic or feature' }).click();
