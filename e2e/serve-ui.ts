@@ -20,9 +20,15 @@ export interface UiServer {
 // Serves the built UI on an ephemeral loopback port, as a browser would load it.
 export async function serveUi(root = resolve(import.meta.dirname, '../workspace/dist')): Promise<UiServer> {
   const server: Server = createServer((req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname));
+    let path: string;
+    try {
+      path = normalize(decodeURIComponent(new URL(req.url ?? '/', 'http://x').pathname));
+    } catch {
+      res.writeHead(400).end();
+      return;
+    }
     let file = join(root, path);
-    if (!file.startsWith(root) || !isFile(file)) file = join(root, 'index.html');
+    if (!file.startsWith(`${root}/`) || !isFile(file)) file = join(root, 'index.html');
     res.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
     createReadStream(file).pipe(res);
   });
