@@ -1,6 +1,6 @@
 // Times load_bundle on a prepared bundles folder.
 // Usage: bundle_check_bench <bundles folder> <native version> <public key text file> [runs]
-// Prints: "<bytes checked> <best seconds>".
+// Prints: "<bytes below the bundle folder> <best seconds>".
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

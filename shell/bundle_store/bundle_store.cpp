@@ -4,11 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "bundle_store/base64.h"
 #include "bundle_store/manifest.h"
@@ -121,9 +119,9 @@ bool listed_as_bad(const std::filesystem::path& folder, std::string_view name) {
 }
 
 std::string decimal(std::uint64_t value) {
-  char digits[24];
-  const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
-  return {digits, result.ptr};
+  std::array<char, 24> digits{};
+  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  return {digits.data(), result.ptr};
 }
 
 }  // namespace

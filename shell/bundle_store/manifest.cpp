@@ -1,5 +1,6 @@
 #include "bundle_store/manifest.h"
 
+#include <array>
 #include <nlohmann/json.hpp>
 
 namespace tarvix {
@@ -186,14 +187,14 @@ class ManifestReader final : public nlohmann::json_sax<json> {
       case Kind::kEntryObject:
         return std::exchange(frame.pending, Want::kNone);
       case Kind::kManifestArray: {
-        constexpr Want kOrder[] = {Want::kNative, Want::kBuild, Want::kFiles};
-        const int i = frame.index++;
-        return i < 3 ? kOrder[i] : Want::kNone;
+        constexpr std::array kOrder = {Want::kNative, Want::kBuild, Want::kFiles};
+        const auto i = static_cast<std::size_t>(frame.index++);
+        return i < kOrder.size() ? kOrder[i] : Want::kNone;
       }
       case Kind::kEntryArray: {
-        constexpr Want kOrder[] = {Want::kPath, Want::kSha256};
-        const int i = frame.index++;
-        return i < 2 ? kOrder[i] : Want::kNone;
+        constexpr std::array kOrder = {Want::kPath, Want::kSha256};
+        const auto i = static_cast<std::size_t>(frame.index++);
+        return i < kOrder.size() ? kOrder[i] : Want::kNone;
       }
       case Kind::kFilesArray:
         return Want::kEntry;

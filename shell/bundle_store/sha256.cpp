@@ -97,7 +97,7 @@ Digest of(std::string_view bytes) {
 }
 
 std::string to_hex(const Digest& digest) {
-  constexpr char kDigits[] = "0123456789abcdef";
+  constexpr std::string_view kDigits = "0123456789abcdef";
   std::string hex;
   hex.reserve(digest.size() * 2);
   for (const std::uint8_t byte : digest) {

@@ -27,7 +27,7 @@ struct Slot {
 
 // Never destroyed: a watch thread may still look at it while the process ends.
 Slot& slot() {
-  static Slot* const instance = new Slot();  // NOLINT(cppcoreguidelines-owning-memory)
+  static auto* const instance = new Slot();  // NOLINT(cppcoreguidelines-owning-memory)
   return *instance;
 }
 
@@ -39,7 +39,7 @@ struct WatchCount {
 };
 
 WatchCount& watch_count() {
-  static WatchCount* const instance = new WatchCount();  // NOLINT(cppcoreguidelines-owning-memory)
+  static auto* const instance = new WatchCount();  // NOLINT(cppcoreguidelines-owning-memory)
   return *instance;
 }
 
@@ -141,7 +141,7 @@ void watch_for_early_exit(std::uint64_t generation, const std::string& name,
 HostGuard::~HostGuard() { stop_host(); }
 
 std::unique_ptr<HostGuard> start_host(SetupInputs inputs, RestartApplication restart,
-                                      HostSupervisorOptions options) {
+                                      const HostSupervisorOptions& options) {
   const DiagnosticSink say = sink_or_stderr(options.diagnostics);
 
   std::optional<platform::Process> child;

@@ -73,7 +73,7 @@ struct HostSupervisorOptions {
 // stops the host and calls `restart`. Never fails; returns the guard to put
 // into the resource table.
 [[nodiscard]] std::unique_ptr<HostGuard> start_host(SetupInputs inputs, RestartApplication restart,
-                                                    HostSupervisorOptions options = {});
+                                                    const HostSupervisorOptions& options = {});
 
 // Empties the slot and, when it held a host, ends the host with every process
 // it started and waits for it. Safe at any time, any number of times, from
