@@ -13,7 +13,7 @@ import {
 } from '../auth/otp';
 import { bearerToken, hashSecret, newOtpCode, newSessionToken } from '../auth/tokens';
 import { insertToken, insertUser, tenantByDomain, userByEmail } from '../auth/users';
-import type { Services } from '../context';
+import { change, type Services } from '../context';
 import { readBody } from '../http/body';
 import { Refusal } from '../http/errors';
 
@@ -72,7 +72,7 @@ export function authRoutes(services: Services): Hono {
   app.post('/sign-in/email-otp', async (c) => {
     const { email, otp } = await readBody(c, VerifyBody);
     const now = services.now();
-    const outcome = services.db.transaction(() => {
+    const outcome = change(services, (notices) => {
       const stored = services.sql
         .get(
           `SELECT id, code_hash AS codeHash, expires_at AS expiresAt, attempts FROM otp_codes
@@ -95,7 +95,14 @@ export function authRoutes(services: Services): Hono {
       }
       if (!user || user.disabled === 1) return 'user_disabled';
       services.sql.get('UPDATE otp_codes SET used = 1 WHERE id = ?').run(stored.id);
-      services.sql.get('UPDATE users SET invited = 0 WHERE id = ?').run(user.id);
+      if (user.invited === 1) {
+        services.sql.get('UPDATE users SET invited = 0 WHERE id = ?').run(user.id);
+        // Member lists mark pending invitations.
+        const projects = services.sql
+          .get('SELECT project_id FROM members WHERE user_id = ?')
+          .all(user.id) as { project_id: string }[];
+        for (const { project_id } of projects) notices.add(project_id, { entity: 'member', id: user.id });
+      }
       const token = newSessionToken();
       insertToken(services, {
         hash: hashSecret(token),
@@ -104,7 +111,7 @@ export function authRoutes(services: Services): Hono {
         expiresAt: new Date(now.getTime() + SESSION_TTL_MS).toISOString(),
       });
       return { token, userId: user.id };
-    })();
+    });
     if (typeof outcome === 'string') {
       throw authRefusal(outcome === 'signup_closed' || outcome === 'user_disabled' ? 403 : 400, outcome);
     }

@@ -14,6 +14,7 @@ import {
   layerOfMember,
   layerRecord,
   mayWrite,
+  noticeLowerLayers,
   writeDraft,
 } from '../store/layers';
 import { requireRunOfProject } from '../store/runs';
@@ -46,6 +47,11 @@ export function layerRoutes(services: Services): Hono<AppEnv> {
         throw badRequest('owner_not_a_member');
       services.sql.get('UPDATE layers SET owner_id = ? WHERE id = ?').run(ownerId, layer.id);
       notices.add(layer.project_id, { entity: 'layer', id: layer.id, nodeId: layer.node_id });
+      // Answered cards wait in their layer owner's inbox, so they move with the owner.
+      const waiting = services.sql
+        .get("SELECT id FROM cards WHERE layer_id = ? AND status = 'answered'")
+        .all(layer.id) as { id: string }[];
+      for (const { id } of waiting) notices.add(layer.project_id, { entity: 'card', id, layerId: layer.id });
     });
     return c.json({ ok: true });
   });
@@ -80,6 +86,7 @@ export function layerRoutes(services: Services): Hono<AppEnv> {
         )
         .run(caller.id, services.now().toISOString(), layer.id);
       notices.add(layer.project_id, { entity: 'layer', id: layer.id, nodeId: layer.node_id });
+      noticeLowerLayers(services, notices, current);
     });
     return c.json({ ok: true });
   });
@@ -100,13 +107,12 @@ export function layerRoutes(services: Services): Hono<AppEnv> {
         )
         .run(layer.id);
       notices.add(layer.project_id, { entity: 'layer', id: layer.id, nodeId: layer.node_id });
-      const lower = services.sql
-        .get("SELECT id FROM layers WHERE node_id = ? AND position > ? AND state = 'signed_off'")
-        .all(layer.node_id, layer.position) as { id: string }[];
-      for (const { id } of lower) {
-        services.sql.get("UPDATE layers SET state = 'needs_revisit' WHERE id = ?").run(id);
-        notices.add(layer.project_id, { entity: 'layer', id, nodeId: layer.node_id });
-      }
+      services.sql
+        .get(
+          "UPDATE layers SET state = 'needs_revisit' WHERE node_id = ? AND position > ? AND state = 'signed_off'",
+        )
+        .run(layer.node_id, layer.position);
+      noticeLowerLayers(services, notices, current);
     });
     return c.json({ ok: true });
   });

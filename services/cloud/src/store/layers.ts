@@ -81,6 +81,14 @@ export function layerRecord(services: Services, layer: LayerRow, userId: string)
   };
 }
 
+/** The layers below change their blockers when this one is signed off or reopened. */
+export function noticeLowerLayers(services: Services, notices: Notices, layer: LayerRow): void {
+  const lower = services.sql
+    .get('SELECT id FROM layers WHERE node_id = ? AND position > ? ORDER BY position')
+    .all(layer.node_id, layer.position) as { id: string }[];
+  for (const { id } of lower) notices.add(layer.project_id, { entity: 'layer', id, nodeId: layer.node_id });
+}
+
 /** Stores a new draft text; the pack built from the old one turns stale. */
 export function writeDraft(services: Services, notices: Notices, layer: LayerRow, text: string): void {
   const revision = layer.draft_rev + 1;
