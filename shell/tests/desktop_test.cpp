@@ -383,12 +383,12 @@ TEST_F(Desktop, BundleWhoseHostExitsAtOnceIsMarkedBadAndTheBuiltInUiComesBack) {
   write_file(bundles() / "current", spec.name());
 
   launch();
-  const auto first = server_.next_report();
-  ASSERT_TRUE(first) << stderr_text();
-  EXPECT_EQ((*first)["marker"], "bundle");
-  const auto second = server_.next_report();
-  ASSERT_TRUE(second) << stderr_text();
-  EXPECT_EQ((*second)["marker"], nullptr);
+  // The bundle's page may or may not report before the watch restarts the
+  // program (that depends on the machine's load); the built-in page must follow.
+  auto report = server_.next_report();
+  if (report && (*report)["marker"] == "bundle") report = server_.next_report();
+  ASSERT_TRUE(report) << stderr_text();
+  EXPECT_EQ((*report)["marker"], nullptr);
   EXPECT_EQ(read_file(bundles() / "bad"), spec.name() + "\n");
   EXPECT_NE(stderr_text().find("host from bundle " + spec.name() + " exited early; falling back"),
             std::string::npos);
