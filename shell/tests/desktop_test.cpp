@@ -397,17 +397,34 @@ TEST_F(Desktop, BundleWhoseHostExitsAtOnceIsMarkedBadAndTheBuiltInUiComesBack) {
   EXPECT_EQ(hosts[1].bundle, "none");
 }
 
-TEST_F(Desktop, RestartAppStopsTheHostAndBringsTheProgramBack) {
+// From a bundle, so that the early-exit watch is running when the host is
+// stopped: the stop must not count as an early exit.
+TEST_F(Desktop, RestartAppStopsTheHostAndBringsTheProgramBackOnTheSameBundle) {
+  tarvix::testing::BundleSpec spec;
+  spec.native = tarvix::build_config::kVersion;
+  spec.build = 7;
+  spec.files = {
+      {"ui/index.html", "<!doctype html><html data-marker=\"bundle\"><body></body></html>"},
+      {"host/index.mjs", "// bundle host\n"}};
+  tarvix::testing::write_bundle(bundles(), spec, BuildKey());
+  write_file(bundles() / "current", spec.name());
+
   server_.queue_step({{"last", "restart_app"}});
   launch();
-  ASSERT_TRUE(server_.next_report()) << stderr_text();
+  const auto first = server_.next_report();
+  ASSERT_TRUE(first) << stderr_text();
+  EXPECT_EQ((*first)["marker"], "bundle");
   const auto second = server_.next_report();
   ASSERT_TRUE(second) << stderr_text();
-  EXPECT_EQ((*second)["href"], "tarvix://localhost/index.html");
+  EXPECT_EQ((*second)["marker"], "bundle");
   const auto hosts = wait_hosts(2);
   ASSERT_EQ(hosts.size(), 2u);
+  EXPECT_EQ(hosts[1].bundle, spec.name());
   EXPECT_FALSE(alive(hosts[0].pid));
   EXPECT_TRUE(alive(hosts[1].pid));
+  EXPECT_FALSE(fs::exists(bundles() / "bad"));
+  EXPECT_EQ(stderr_text().find("exited early"), std::string::npos);
+
   ASSERT_TRUE(close_window("Tarvix", pid_));
   EXPECT_EQ(wait_exit(), 0);
   EXPECT_FALSE(alive(hosts[1].pid));
