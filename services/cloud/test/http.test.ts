@@ -118,7 +118,7 @@ describe('replies', () => {
       runId: 'no-such-run',
       cards,
     });
-    expect(refused.status).toBe(400);
+    expect([refused.status, refused.body.error]).toEqual([404, 'not_found']);
     expect(ok<unknown[]>(await t.call(ADMIN_TOKEN, 'GET', `/cards?layerId=${layer}`))).toEqual([]);
     const { id: runId } = ok<{ id: string }>(
       await t.call(ADMIN_TOKEN, 'POST', '/runs', {

@@ -343,7 +343,7 @@ describe('threads', () => {
       targetId: 'nope',
       body: 'x',
     });
-    expect(stray.status).toBe(400);
+    expect([stray.status, stray.body.error]).toEqual([404, 'not_found']);
     const { id } = ok<{ id: string }>(
       await t.call(owner, 'POST', '/threads', { projectId, targetType: 'layer', targetId: layer, body: 'x' }),
     );

@@ -158,12 +158,12 @@ export function projectRoutes(services: Services): Hono<AppEnv> {
     const userId = c.req.param('userId');
     const body = await readBody(c, UpdateMemberBody);
     change(services, (notices) => {
-      const target = membership(services, project.id, userId);
       const facts = memberFacts(services, caller, project.id);
-      refuseIf(
-        checkUpdateMember(facts, { isSelf: userId === caller.id, isAdmin: target?.is_admin === 1 }, body),
-      );
+      const target = membership(services, project.id, userId);
       if (!target) throw notFound();
+      refuseIf(
+        checkUpdateMember(facts, { isSelf: userId === caller.id, isAdmin: target.is_admin === 1 }, body),
+      );
       services.sql
         .get('UPDATE members SET roles = ?, is_admin = ? WHERE project_id = ? AND user_id = ?')
         .run(
@@ -182,10 +182,10 @@ export function projectRoutes(services: Services): Hono<AppEnv> {
     const project = projectInTenant(services, caller, c.req.param('id'));
     const userId = c.req.param('userId');
     change(services, (notices) => {
-      const target = membership(services, project.id, userId);
       const facts = memberFacts(services, caller, project.id);
-      refuseIf(checkRemoveMember(facts, { isSelf: userId === caller.id, isAdmin: target?.is_admin === 1 }));
+      const target = membership(services, project.id, userId);
       if (!target) throw notFound();
+      refuseIf(checkRemoveMember(facts, { isSelf: userId === caller.id, isAdmin: target.is_admin === 1 }));
       services.sql.get('DELETE FROM members WHERE project_id = ? AND user_id = ?').run(project.id, userId);
       notices.add(project.id, { entity: 'member', id: userId });
     });

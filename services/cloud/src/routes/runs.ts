@@ -6,7 +6,7 @@ import { projectOfMember, requireMember } from '../access';
 import { change, type Services } from '../context';
 import { readBody, readQuery } from '../http/body';
 import type { AppEnv } from '../http/env';
-import { badRequest, notFound } from '../http/errors';
+import { notFound } from '../http/errors';
 import { layerById } from '../store/layers';
 
 const RunsQuery = z.object({ projectId: Id, layerId: Id.optional() });
@@ -45,7 +45,7 @@ function requireSessionOfProject(services: Services, sessionId: string, projectI
   const row = services.sql.get('SELECT project_id FROM sessions WHERE id = ?').get(sessionId) as
     | { project_id: string }
     | undefined;
-  if (!row || row.project_id !== projectId) throw badRequest('unknown_session');
+  if (!row || row.project_id !== projectId) throw notFound();
 }
 
 export function runRoutes(services: Services): Hono<AppEnv> {
@@ -71,7 +71,7 @@ export function runRoutes(services: Services): Hono<AppEnv> {
     projectOfMember(services, caller, body.projectId);
     const id = change(services, (notices) => {
       if (body.layerId !== null && layerById(services, body.layerId)?.project_id !== body.projectId) {
-        throw badRequest('unknown_layer');
+        throw notFound();
       }
       if (body.sessionId !== null) requireSessionOfProject(services, body.sessionId, body.projectId);
       const runId = randomUUID();

@@ -13,7 +13,7 @@ import { projectOfMember, requireMember } from '../access';
 import { type Caller, change, type Notices, type Services } from '../context';
 import { readBody, readQuery } from '../http/body';
 import type { AppEnv } from '../http/env';
-import { badRequest, conflict, notFound } from '../http/errors';
+import { conflict, notFound } from '../http/errors';
 import { cardOfMember, insertAnswer, isClosed } from '../store/cards';
 import { requireRunOfProject } from '../store/runs';
 
@@ -89,7 +89,7 @@ function requireTarget(
     cards: 'SELECT project_id FROM cards WHERE id = ?',
   }[TARGET_TABLES[type]];
   const row = services.sql.get(sql).get(id) as { project_id: string } | undefined;
-  if (!row || row.project_id !== projectId) throw badRequest('unknown_target');
+  if (!row || row.project_id !== projectId) throw notFound();
 }
 
 function addMessage(
