@@ -1,12 +1,22 @@
 import '@testing-library/jest-dom/vitest';
 import { EditorView } from '@codemirror/view';
+import { createQueryClient } from '@tarvix/client/cache';
 import type { Node } from '@tarvix/client/model';
 import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { toast } from 'sonner';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { stubLayout } from './domStubs.testing';
 import { LayerView } from './index';
-import { type CloudState, layerRecord, MEMBERS, Providers, startCloud } from './pageHarness.testing';
+import {
+  type CloudState,
+  type HostState,
+  layerRecord,
+  MEMBERS,
+  Providers,
+  startCloud,
+  startHost,
+} from './pageHarness.testing';
 
 const node: Node = {
   id: 'N1',
@@ -20,15 +30,23 @@ const node: Node = {
   layers: [{ id: 'L1', kind: 'business', state: 'draft' }],
 };
 
-let close: (() => Promise<void>) | undefined;
+let closers: (() => Promise<void>)[] = [];
 afterEach(async () => {
   cleanup();
-  await close?.();
-  close = undefined;
+  // Toasts live outside the page and would otherwise greet the next test.
+  toast.dismiss();
+  await Promise.all(closers.map((close) => close()));
+  closers = [];
 });
-beforeAll(stubLayout);
+beforeAll(async () => {
+  stubLayout();
+  // The page and its editor load on demand; loading them here keeps that out of each test's waits.
+  await Promise.all([import('./LayerPage'), import('./MarkdownEditor')]);
+});
 
-async function open(over: Partial<CloudState> = {}) {
+const PUBLISHED = { commit: '0123456789abcdef', branch: 'tarvix/sign-off/p', pushed: true, pushError: null };
+
+async function open(over: Partial<CloudState> = {}, hostOver: Partial<HostState> = {}) {
   const state: CloudState = {
     me: { id: 'u-owner' },
     layer: layerRecord(),
@@ -36,11 +54,14 @@ async function open(over: Partial<CloudState> = {}) {
     proposals: [],
     ...over,
   };
+  const hostState: HostState = { configured: false, publish: PUBLISHED, ...hostOver };
   const cloud = await startCloud(state);
-  close = cloud.close;
+  const host = await startHost(hostState);
+  closers = [cloud.close, host.close];
   const user = userEvent.setup();
+  const queryClient = createQueryClient();
   render(
-    <Providers serverUrl={cloud.url}>
+    <Providers serverUrl={cloud.url} hostUrl={host.url} queryClient={queryClient}>
       <LayerView
         projectId="P1"
         node={node}
@@ -51,7 +72,17 @@ async function open(over: Partial<CloudState> = {}) {
     </Providers>,
   );
   await screen.findByRole('region', { name: 'Draft' });
-  return { state, cloud, user };
+  // The sign-off goes to the local host once the repository is known to be linked.
+  await waitFor(() => expect(queryClient.getQueryState(['repo', 'P1'])?.status).toBe('success'));
+  await act(() => new Promise((settled) => setTimeout(settled, 0)));
+  return { state, cloud, host, user };
+}
+
+/** The toast's title and its second line, if any. */
+async function toastLines(title: string): Promise<string[]> {
+  const toast = (await screen.findByText(title)).closest('[data-sonner-toast]');
+  const description = toast?.querySelector('[data-description]')?.textContent;
+  return description ? [title, description] : [title];
 }
 
 function editor(): EditorView {
@@ -59,6 +90,11 @@ function editor(): EditorView {
   const view = dom instanceof HTMLElement ? EditorView.findFromDOM(dom) : null;
   if (!view) throw new Error('no editor');
   return view;
+}
+
+async function startEditing(user: ReturnType<typeof userEvent.setup>) {
+  await user.click(screen.getByRole('button', { name: 'Edit' }));
+  await waitFor(() => editor());
 }
 
 function type(text: string) {
@@ -72,7 +108,7 @@ describe('layer page', () => {
   it('offers Save and Propose only while the edit differs from the stored draft', async () => {
     const { user } = await open();
     expect(button('Sign off')).toBeEnabled();
-    await user.click(screen.getByRole('button', { name: 'Edit' }));
+    await startEditing(user);
     type(' More.');
     expect(button('Save')).toBeInTheDocument();
     expect(button('Propose')).toBeInTheDocument();
@@ -89,7 +125,7 @@ describe('layer page', () => {
 
   it('shows only Propose to a user who may not write, and sends the edit with its base', async () => {
     const { user, cloud } = await open({ me: { id: 'u-dev' } });
-    await user.click(screen.getByRole('button', { name: 'Edit' }));
+    await startEditing(user);
     type('x');
     expect(button('Save')).toBeNull();
     await user.click(screen.getByRole('button', { name: 'Propose' }));
@@ -107,7 +143,7 @@ describe('layer page', () => {
 
   it('keeps the edit and its first base when a save is refused as stale', async () => {
     const { user, cloud, state } = await open();
-    await user.click(screen.getByRole('button', { name: 'Edit' }));
+    await startEditing(user);
     type('a');
     state.layer = { ...state.layer, draftHash: 'h2' };
     state.refuse = { match: /^PUT \/layers\/L1\/draft$/, status: 409, body: { error: 'stale_draft' } };
@@ -125,7 +161,7 @@ describe('layer page', () => {
   });
 
   it('signs off anyway over soft blockers only, through the cloud without a repository', async () => {
-    const { user, cloud } = await open({ layer: layerRecord({ blocks: ['open_upward_cards'] }) });
+    const { user, cloud, host } = await open({ layer: layerRecord({ blocks: ['open_upward_cards'] }) });
     expect(screen.getByRole('status')).toHaveTextContent('Sign-off: Open upward cards (can be overridden)');
     await user.click(screen.getByRole('button', { name: 'Sign off anyway' }));
     expect(
@@ -134,6 +170,7 @@ describe('layer page', () => {
     expect(cloud.actions().map((r) => [r.url, JSON.parse(r.body)])).toEqual([
       ['/layers/L1/sign-off', { force: true }],
     ]);
+    expect(host.publishes()).toEqual([]);
   });
 
   it('shows hard blockers on a disabled Sign off and the strip', async () => {
@@ -203,5 +240,71 @@ describe('layer page', () => {
       ]),
     );
     expect(owner).toHaveTextContent('No owner');
+  });
+});
+
+describe('signing off with a linked repository', () => {
+  it.each([
+    {
+      name: 'a commit that was pushed',
+      blocks: [],
+      button: 'Sign off',
+      reply: PUBLISHED,
+      force: false,
+      lines: ['Committed 0123456 on tarvix/sign-off/p and pushed'],
+    },
+    {
+      name: 'a push that failed',
+      blocks: [],
+      button: 'Sign off',
+      reply: { commit: 'fedcba9876543210', branch: 'b', pushed: false, pushError: 'no remote named origin' },
+      force: false,
+      lines: ['Committed fedcba9 on b', 'no remote named origin'],
+    },
+    {
+      name: 'soft blockers overridden',
+      blocks: ['open_upward_cards'],
+      button: 'Sign off anyway',
+      reply: { commit: 'abcdef0123', branch: 'b', pushed: false, pushError: null },
+      force: true,
+      lines: ['Committed abcdef0 on b'],
+    },
+  ])('publishes through the local host: $name', async ({ blocks, button, reply, force, lines }) => {
+    const { user, cloud, host } = await open(
+      { layer: layerRecord({ blocks }) },
+      { configured: true, publish: reply },
+    );
+    await user.click(screen.getByRole('button', { name: button }));
+    expect(await toastLines(lines[0]!)).toEqual(lines);
+    const [sent, ...more] = host.publishes();
+    expect(more).toEqual([]);
+    expect([sent?.url, JSON.parse(sent?.body ?? '')]).toEqual(['/projects/P1/layers/L1/publish', { force }]);
+    expect(sent?.headers.authorization).toBe('Bearer tvx_test');
+    expect(sent?.headers['x-tarvix-server']).toBe(cloud.url);
+    expect(cloud.actions()).toEqual([]);
+  });
+
+  it('shows a refused publish as an error and commits nothing', async () => {
+    const { user } = await open(
+      {},
+      { configured: true, refuse: { status: 409, body: { error: 'tarvix_dirty' } } },
+    );
+    await user.click(screen.getByRole('button', { name: 'Sign off' }));
+    expect(
+      await screen.findByText('Uncommitted changes in .tarvix — commit or stash them first'),
+    ).toBeInTheDocument();
+    expect(screen.queryByText(/^Committed/)).toBeNull();
+    expect(button('Sign off')).toBeEnabled();
+  });
+
+  it('commits a layer signed off without a repository once one is linked', async () => {
+    const { user, host } = await open(
+      { layer: layerRecord({ state: 'signed_off', blocks: ['already_signed_off'] }) },
+      { configured: true },
+    );
+    await user.click(await screen.findByRole('button', { name: 'Commit' }));
+    expect(await toastLines('Committed 0123456 on tarvix/sign-off/p and pushed')).toHaveLength(1);
+    expect(host.publishes().map((r) => JSON.parse(r.body))).toEqual([{ force: false }]);
+    expect(button('Reopen')).toBeInTheDocument();
   });
 });

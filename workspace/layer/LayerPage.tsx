@@ -1,5 +1,5 @@
 import { useQuery } from '@tanstack/react-query';
-import { plainHostApi, setLayerOwner, useApi } from '@tarvix/client/api';
+import { setLayerOwner, useApi, usePlainHostApi } from '@tarvix/client/api';
 import { queries } from '@tarvix/client/cache';
 import { codeText, describeError } from '@tarvix/client/errors';
 import { useState } from 'react';
@@ -8,10 +8,10 @@ import { ProposalsTab } from '../proposals/ProposalsTab';
 import { useLayerActions } from './actions';
 import { BlockerStrip } from './BlockerStrip';
 import { layerControls } from './controls';
+import { DraftEditor } from './DraftEditor';
+import { GfmPreview } from './GfmPreview';
 import { LayerHeader } from './LayerHeader';
 import { changeEdit, isUnsaved, type LocalEdit, shownText } from './localEdit';
-import { MarkdownEditor } from './MarkdownEditor';
-import { MarkdownPreview } from './MarkdownPreview';
 import { SidePanel } from './SidePanel';
 
 export function LayerPage({ projectId, layerId }: LayerViewProps) {
@@ -19,7 +19,8 @@ export function LayerPage({ projectId, layerId }: LayerViewProps) {
   const layerQuery = useQuery(queries.layer(clients.api, layerId));
   const me = useQuery(queries.me(clients.api)).data;
   const members = useQuery(queries.project(clients.api, projectId)).data?.members ?? [];
-  const repoConfigured = useQuery(queries.repo(plainHostApi, projectId)).data?.configured === true;
+  const plainHost = usePlainHostApi();
+  const repoConfigured = useQuery(queries.repo(plainHost, projectId)).data?.configured === true;
   const pendingProposals = useQuery(queries.proposals(clients.api, layerId)).data?.length ?? 0;
 
   const [editing, setEditing] = useState(false);
@@ -81,7 +82,7 @@ export function LayerPage({ projectId, layerId }: LayerViewProps) {
             onReopen={() => actions.reopen.mutate()}
           />
           {editing && !locked ? (
-            <MarkdownEditor
+            <DraftEditor
               value={text}
               onChange={(next) => setEdit((current) => changeEdit(current, next, layer.draftHash))}
               className="flex-1"
@@ -89,7 +90,7 @@ export function LayerPage({ projectId, layerId }: LayerViewProps) {
             />
           ) : (
             <div className="min-h-0 flex-1 overflow-auto px-4 py-3">
-              <MarkdownPreview text={text} />
+              <GfmPreview text={text} />
             </div>
           )}
           {controls.showBlockers && <BlockerStrip texts={blockerTexts} />}

@@ -1,41 +1,13 @@
-import { memo } from 'react';
-import Markdown from 'react-markdown';
-import remarkGfm from 'remark-gfm';
+import { lazy, Suspense } from 'react';
 
-// No rehype-raw: raw HTML in a draft is shown as text, never run.
-const PLUGINS = [remarkGfm];
+// The Markdown parser and its extensions load with the first preview shown.
+const Preview = lazy(() => import('./GfmPreview').then((m) => ({ default: m.GfmPreview })));
 
-const LOOK = [
-  'text-sm leading-relaxed break-words',
-  '[&_h1]:mt-4 [&_h1]:mb-2 [&_h1]:text-xl [&_h1]:font-semibold',
-  '[&_h2]:mt-4 [&_h2]:mb-2 [&_h2]:text-lg [&_h2]:font-semibold',
-  '[&_h3]:mt-3 [&_h3]:mb-1 [&_h3]:font-semibold',
-  '[&_p]:my-2 [&_ul]:my-2 [&_ul]:list-disc [&_ul]:pl-6 [&_ol]:my-2 [&_ol]:list-decimal [&_ol]:pl-6',
-  '[&_li.task-list-item]:list-none [&_ul.contains-task-list]:pl-2',
-  '[&_a]:text-sky-700 [&_a]:underline dark:[&_a]:text-sky-400',
-  '[&_code]:rounded [&_code]:bg-zinc-100 [&_code]:px-1 [&_code]:font-mono dark:[&_code]:bg-zinc-800',
-  '[&_pre]:my-2 [&_pre]:overflow-x-auto [&_pre]:rounded [&_pre]:bg-zinc-100 [&_pre]:p-3 dark:[&_pre]:bg-zinc-800',
-  '[&_pre_code]:bg-transparent [&_pre_code]:p-0',
-  '[&_blockquote]:border-l-4 [&_blockquote]:border-zinc-300 [&_blockquote]:pl-3 [&_blockquote]:text-zinc-600',
-  '[&_table]:my-2 [&_table]:border-collapse [&_th]:border [&_th]:px-2 [&_th]:py-1 [&_td]:border [&_td]:px-2 [&_td]:py-1',
-  '[&_th]:border-zinc-300 [&_td]:border-zinc-300 dark:[&_th]:border-zinc-700 dark:[&_td]:border-zinc-700',
-  '[&_hr]:my-4 [&_del]:text-zinc-500',
-].join(' ');
-
-/**
- * GitHub Flavored Markdown; an empty text reads as the word Empty in italics.
- * Parsing a long draft takes a noticeable moment, so it is redone only when the text changes.
- */
-export const MarkdownPreview = memo(function MarkdownPreview({
-  text,
-  className,
-}: {
-  text: string;
-  className?: string;
-}) {
+/** GitHub Flavored Markdown, loaded on demand; nothing is shown for the moment it takes. */
+export function MarkdownPreview(props: { text: string; className?: string }) {
   return (
-    <div className={`${LOOK} ${className ?? ''}`}>
-      <Markdown remarkPlugins={PLUGINS}>{text === '' ? '_Empty_' : text}</Markdown>
-    </div>
+    <Suspense fallback={null}>
+      <Preview {...props} />
+    </Suspense>
   );
-});
+}

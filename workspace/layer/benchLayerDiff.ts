@@ -10,7 +10,7 @@ import { diffLines } from 'diff';
 import { createElement } from 'react';
 import { renderToString } from 'react-dom/server';
 import { DIFF_TIMEOUT_MS, sideBySide } from '../proposals/sideBySide';
-import { MarkdownPreview } from './MarkdownPreview';
+import { GfmPreview } from './GfmPreview';
 
 const SIZE = 200_000;
 const CHANGED = 0.05;
@@ -96,7 +96,7 @@ try {
     if (r.status !== 1) throw new Error(`git diff failed: ${r.stderr}`);
   });
   const diff = time(runs, () => sideBySide(before, after));
-  const preview = time(runs, () => renderToString(createElement(MarkdownPreview, { text: before })));
+  const preview = time(runs, () => renderToString(createElement(GfmPreview, { text: before })));
   const rows = sideBySide(before, after).left.length;
   const fellBack = diffLines(before, after, { timeout: DIFF_TIMEOUT_MS }) === undefined;
 

@@ -1,11 +1,18 @@
-import { createElement } from 'react';
+import { createElement, lazy, Suspense } from 'react';
 import type { LayerViewProps } from '../frame/slots';
-import { LayerPage } from './LayerPage';
 
-export { MarkdownEditor } from './MarkdownEditor';
+export { DraftEditor as MarkdownEditor } from './DraftEditor';
 export { MarkdownPreview } from './MarkdownPreview';
+
+// The page, its editor and the review dialog load when a layer is first shown,
+// so the first screens start without them.
+const LayerPage = lazy(() => import('./LayerPage').then((m) => ({ default: m.LayerPage })));
 
 /** The layer page, built anew for every layer: an unsaved edit, the mode and the side tab never carry over. */
 export function LayerView(props: LayerViewProps) {
-  return createElement(LayerPage, { key: props.layerId, ...props });
+  return createElement(
+    Suspense,
+    { fallback: null },
+    createElement(LayerPage, { key: props.layerId, ...props }),
+  );
 }

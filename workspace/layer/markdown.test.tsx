@@ -6,8 +6,8 @@ import { useState } from 'react';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { codeLanguage } from './codeLanguage';
 import { stubLayout } from './domStubs.testing';
+import { GfmPreview as MarkdownPreview } from './GfmPreview';
 import { MarkdownEditor } from './MarkdownEditor';
-import { MarkdownPreview } from './MarkdownPreview';
 
 afterEach(cleanup);
 

@@ -1,7 +1,7 @@
-import { QueryClientProvider } from '@tanstack/react-query';
+import { type QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { ApiProvider } from '@tarvix/client/api';
 import { createQueryClient } from '@tarvix/client/cache';
-import type { Layer, Member, Proposal } from '@tarvix/client/model';
+import type { Layer, Member, Proposal, PublishReply } from '@tarvix/client/model';
 import { type ReactNode, useState } from 'react';
 import { type Loopback, type Received, reply, startLoopback } from '../../client/testing/loopback';
 import { Toaster, TooltipProvider } from '../ui';
@@ -71,10 +71,42 @@ export async function startCloud(state: CloudState): Promise<Loopback & { action
   return { ...server, actions: () => server.received.filter((r) => r.method !== 'GET') };
 }
 
-export function Providers({ serverUrl, children }: { serverUrl: string; children: ReactNode }) {
-  const [client] = useState(createQueryClient);
+export interface HostState {
+  configured: boolean;
+  publish: PublishReply;
+  /** Given, the publish call is refused with it. */
+  refuse?: { status: number; body: unknown };
+}
+
+// A local host stand-in: the project's repository state and the publish call.
+export async function startHost(state: HostState): Promise<Loopback & { publishes(): Received[] }> {
+  const server = await startLoopback((req, res) => {
+    const path = new URL(req.url, 'http://x').pathname;
+    if (req.method === 'GET' && /^\/projects\/[^/]+\/repo$/.test(path)) {
+      return reply(res, 200, { configured: state.configured, repoPath: state.configured ? '/repo' : null });
+    }
+    if (req.method === 'POST' && /^\/projects\/[^/]+\/layers\/[^/]+\/publish$/.test(path)) {
+      const { refuse } = state;
+      return refuse ? reply(res, refuse.status, refuse.body) : reply(res, 200, state.publish);
+    }
+    return reply(res, 404, { error: 'not_found' });
+  });
+  return { ...server, publishes: () => server.received.filter((r) => r.method === 'POST') };
+}
+
+interface ProvidersProps {
+  serverUrl: string;
+  /** A local host stand-in; without one, host calls go to the fixed address. */
+  hostUrl?: string;
+  /** The cache to use, for a test that watches it. */
+  queryClient?: QueryClient;
+  children: ReactNode;
+}
+
+export function Providers({ serverUrl, hostUrl, queryClient, children }: ProvidersProps) {
+  const [client] = useState(() => queryClient ?? createQueryClient());
   return (
-    <ApiProvider credentials={{ serverUrl, token: 'tvx_test' }}>
+    <ApiProvider credentials={{ serverUrl, token: 'tvx_test' }} hostUrl={hostUrl}>
       <QueryClientProvider client={client}>
         <TooltipProvider>
           {children}

@@ -2,6 +2,7 @@ import '@testing-library/jest-dom/vitest';
 import type { Layer, Proposal } from '@tarvix/client/model';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { toast } from 'sonner';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { stubLayout } from '../layer/domStubs.testing';
 import { type CloudState, layerRecord, MEMBERS, Providers, startCloud } from '../layer/pageHarness.testing';
@@ -20,6 +21,8 @@ const manual: Proposal = { ...agent, id: 'p-manual', runId: null, baseHash: 'h1'
 let close: (() => Promise<void>) | undefined;
 afterEach(async () => {
   cleanup();
+  // Toasts live outside the page and would otherwise greet the next test.
+  toast.dismiss();
   await close?.();
   close = undefined;
 });

@@ -1,7 +1,7 @@
 import type { Proposal } from '@tarvix/client/model';
 import { X } from 'lucide-react';
 import { useState } from 'react';
-import { MarkdownEditor } from '../layer/MarkdownEditor';
+import { DraftEditor } from '../layer/DraftEditor';
 import { Button, Dialog, DialogClose, DialogContent, DialogFooter } from '../ui';
 import { LineDiffView } from './LineDiffView';
 
@@ -53,7 +53,7 @@ export function ReviewDialog({ proposal, draftMd, mayDecide, onAccept, onReject,
             <LineDiffView before={draftMd} after={proposal.proposedMd} />
           </div>
         ) : (
-          <MarkdownEditor
+          <DraftEditor
             value={edited}
             onChange={setEdited}
             label="Proposed draft"

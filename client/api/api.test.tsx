@@ -1,10 +1,12 @@
 import { renderHook } from '@testing-library/react';
+import type { ReactNode } from 'react';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { removeStore, storeKeys } from '../cache/localStore';
 import { writeAgentModel } from '../model/agentModel';
 import { deadUrl, type Loopback, reply, startLoopback } from '../testing/loopback';
 import {
   ApiError,
+  ApiProvider,
   addMember,
   buildUrl,
   checkHealth,
@@ -13,12 +15,15 @@ import {
   createServerClient,
   expectJson,
   getMe,
+  HOST_URL,
   inviteUser,
   listThreads,
+  plainHostApi,
   resolveServerUrl,
   sendCode,
   signOut,
   useApi,
+  usePlainHostApi,
   verify,
 } from './index';
 
@@ -213,6 +218,21 @@ describe('sign-in calls', () => {
 describe('useApi', () => {
   it('refuses to run outside ApiProvider', () => {
     expect(() => renderHook(() => useApi())).toThrow('useApi outside ApiProvider');
+  });
+
+  it.each([
+    ['the fixed local host by default', undefined, HOST_URL],
+    ['a stand-in host when given one', 'http://127.0.0.1:9999', 'http://127.0.0.1:9999'],
+  ])('talks to %s', (_, hostUrl, base) => {
+    const wrapper = ({ children }: { children: ReactNode }) => (
+      <ApiProvider credentials={{ serverUrl: 'http://cloud', token: 't' }} hostUrl={hostUrl}>
+        {children}
+      </ApiProvider>
+    );
+    const { result } = renderHook(() => ({ api: useApi(), plain: usePlainHostApi() }), { wrapper });
+    expect(result.current.api.hostApi.baseUrl).toBe(base);
+    expect(result.current.plain.baseUrl).toBe(base);
+    if (hostUrl === undefined) expect(result.current.plain).toBe(plainHostApi);
   });
 });
 
