@@ -30,7 +30,9 @@ void show_box(GtkWindow* parent, GtkMessageType type, GtkButtonsType buttons,
   GtkWidget* dialog = gtk_message_dialog_new(
       parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
       buttons, "%s", text.c_str());
-  if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  // Untitled boxes carry the main window's title, as the user knows it.
+  const char* shown = title.empty() && parent ? gtk_window_get_title(parent) : title.c_str();
+  if (shown) gtk_window_set_title(GTK_WINDOW(dialog), shown);
   auto* fn = attach(dialog, std::move(done));
   g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), fn);
   gtk_widget_show(dialog);
