@@ -15,6 +15,7 @@ import { Header } from './Header';
 import { Inbox } from './Inbox';
 import { NavColumn } from './NavColumn';
 import { isOnboarding, navEntries } from './navigation';
+import { ProjectUnavailable } from './ProjectUnavailable';
 import { repoButtonText } from './repoButton';
 import { type Route, readRoute, writeRoute } from './route';
 import { useFrameSlots } from './slots';
@@ -26,20 +27,32 @@ export interface ProjectFrameProps {
 }
 
 // Set-up is checked once per project on this computer; a failed fetch leaves
-// the flag unset so the next opening tries again.
-function useFirstSetupCheck(projectId: string, open: () => void) {
+// the flag unset so the next opening tries again. The reply counts only once
+// the frame is really shown: until the user and the project have answered, a
+// welcome screen or an unavailable project may still take its place, and the
+// dialog would be lost with the flag already written.
+function useFirstSetupCheck(projectId: string, shown: boolean, open: () => void) {
   const [pending] = useState(() => readStore(storeKeys.setup(projectId)) === null);
   const setup = useQuery(queries.setup(plainHostApi, projectId, pending));
   const handled = useRef(false);
   useEffect(() => {
-    if (!pending || handled.current || !setup.data) return;
+    if (!pending || !shown || handled.current || !setup.data) return;
     handled.current = true;
     writeStore(storeKeys.setup(projectId), 'seen');
     if (needsSetupDialog(setup.data)) open();
-  }, [pending, setup.data, projectId, open]);
+  }, [pending, shown, setup.data, projectId, open]);
 }
 
-export function ProjectFrame({ projectId, onSwitch }: ProjectFrameProps) {
+export function ProjectFrame(props: ProjectFrameProps) {
+  const { api } = useApi();
+  const project = useQuery(queries.project(api, props.projectId));
+  if (project.isError && project.data === undefined) {
+    return <ProjectUnavailable error={project.error} onSwitch={props.onSwitch} />;
+  }
+  return <ProjectFrameBody {...props} />;
+}
+
+function ProjectFrameBody({ projectId, onSwitch }: ProjectFrameProps) {
   const { api, serverUrl } = useApi();
   const { logout } = useAuth();
   const slots = useFrameSlots();
@@ -68,7 +81,7 @@ export function ProjectFrame({ projectId, onSwitch }: ProjectFrameProps) {
   const [repoOpen, setRepoOpen] = useState(false);
   const [newNodeOpen, setNewNodeOpen] = useState(false);
   const openSetup = useCallback(() => setSetupOpen(true), []);
-  useFirstSetupCheck(projectId, openSetup);
+  useFirstSetupCheck(projectId, me.data !== undefined && project.data !== undefined, openSetup);
 
   const create = useAction((request: NewNodeRequest) => createNode(api, { projectId, ...request }), {
     onSuccess: (reply) => {

@@ -8,17 +8,6 @@ let cloud: Loopback;
 let name = '';
 
 beforeAll(async () => {
-  window.matchMedia ??= (query: string) =>
-    ({
-      matches: false,
-      media: query,
-      onchange: null,
-      addEventListener: () => undefined,
-      removeEventListener: () => undefined,
-      addListener: () => undefined,
-      removeListener: () => undefined,
-      dispatchEvent: () => false,
-    }) as MediaQueryList;
   cloud = await startLoopback((request, res) => {
     if (request.method === 'PATCH' && request.url === '/me') {
       name = (JSON.parse(request.body) as { name: string }).name;
@@ -28,7 +17,8 @@ beforeAll(async () => {
       return reply(res, 200, { id: 'u1', name, isAdmin: true, tenant: { name: 'Acme', domain: 'acme.io' } });
     }
     if (request.url === '/projects/p1') return reply(res, 200, { name: 'Shop', members: [] });
-    if (request.url.startsWith('/nodes') || request.url === '/projects') return reply(res, 200, []);
+    if (request.url === '/projects/gone') return reply(res, 403, { error: 'not_a_member' });
+    if (request.url.startsWith('/nodes') || request.url.startsWith('/projects')) return reply(res, 200, []);
     if (request.url.startsWith('/cards/inbox')) return reply(res, 200, { assigned: [], pendingApply: [] });
     reply(res, 404, { error: 'not_found' });
   });
@@ -41,6 +31,9 @@ describe('the signed-in root', () => {
   it('asks a nameless user for a name first, then opens the project that was open', async () => {
     localStorage.setItem('tarvix.auth', JSON.stringify({ serverUrl: cloud.url, token: 'tvx_admin' }));
     localStorage.setItem('tarvix.project', 'p1');
+    // The set-up check is not under test; without its flag a local host left
+    // running on this machine could open its dialog over the frame.
+    localStorage.setItem('tarvix.setup.p1', 'seen');
     const user = userEvent.setup();
     render(<App />);
 
@@ -60,5 +53,18 @@ describe('the signed-in root', () => {
     expect(await screen.findByRole('button', { name: 'Shop' })).toBeTruthy();
     expect(cloud.received.find((r) => r.method === 'PATCH')?.body).toBe(JSON.stringify({ name: 'Ann' }));
     expect(screen.getByRole('heading', { name: 'Get started' })).toBeTruthy();
+  });
+
+  it('says why a project can no longer be opened and leads back to the list', async () => {
+    name = 'Ann';
+    localStorage.setItem('tarvix.auth', JSON.stringify({ serverUrl: cloud.url, token: 'tvx_admin' }));
+    localStorage.setItem('tarvix.project', 'gone');
+    const user = userEvent.setup();
+    render(<App />);
+
+    expect(await screen.findByRole('alert')).toHaveTextContent("You're not a member of this project");
+    await user.click(screen.getByRole('button', { name: 'Switch project' }));
+    expect(await screen.findByRole('heading', { name: 'Projects' })).toBeInTheDocument();
+    expect(localStorage.getItem('tarvix.project')).toBeNull();
   });
 });
