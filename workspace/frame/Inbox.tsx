@@ -1,6 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useApi } from '@tarvix/client/api';
 import { queries } from '@tarvix/client/cache';
+import { describeError } from '@tarvix/client/errors';
 import type { InboxItem } from '@tarvix/client/model';
 import type { ViewProps } from './slots';
 
@@ -37,11 +38,22 @@ export function Inbox({ projectId, navigate }: ViewProps) {
   return (
     <div className="mx-auto flex max-w-3xl flex-col gap-6 p-6">
       <h1 className="font-semibold text-xl">Inbox</h1>
-      {section('Assigned to me', inbox.data?.assigned ?? [], 'Nothing waiting for your answer.')}
-      {section(
-        'Answered, waiting to be applied',
-        inbox.data?.pendingApply ?? [],
-        'No answered cards on layers you own.',
+      {inbox.data ? (
+        <>
+          {section('Assigned to me', inbox.data.assigned, 'Nothing waiting for your answer.')}
+          {section(
+            'Answered, waiting to be applied',
+            inbox.data.pendingApply,
+            'No answered cards on layers you own.',
+          )}
+        </>
+      ) : (
+        // Until the inbox has answered, empty sections would claim there is nothing waiting.
+        inbox.isError && (
+          <p role="alert" className="text-red-600 text-sm dark:text-red-400">
+            {describeError(inbox.error)}
+          </p>
+        )
       )}
     </div>
   );
