@@ -1,8 +1,10 @@
 import { useQuery } from '@tanstack/react-query';
 import { linkBranch, plainHostApi, updateNode, useApi } from '@tarvix/client/api';
 import { queries, useAction } from '@tarvix/client/cache';
+import { describeError } from '@tarvix/client/errors';
 import type { Node, NodeStatus } from '@tarvix/client/model';
 import { MessagesSquare } from 'lucide-react';
+import { Tabs } from 'radix-ui';
 import { useState } from 'react';
 import { toast } from 'sonner';
 import type { Route } from '../frame/route';
@@ -24,7 +26,14 @@ export interface NodePageProps {
 export function NodePage({ projectId, route, navigate }: NodePageProps) {
   const { api } = useApi();
   const node = useQuery(queries.node(api, route.nodeId));
-  if (!node.data) return null;
+  if (!node.data) {
+    // A node that is gone (deleted, or a stale route) says so rather than stay blank.
+    return node.isError ? (
+      <p role="alert" className="p-6 text-red-600 text-sm dark:text-red-400">
+        {describeError(node.error)}
+      </p>
+    ) : null;
+  }
   return <NodeContent projectId={projectId} node={node.data} route={route} navigate={navigate} />;
 }
 
@@ -50,35 +59,38 @@ function NodeContent({ projectId, node, route, navigate }: NodePageProps & { nod
   const current = impact ? 'impact' : layerKind;
   const { LayerView, ImpactView, NodeThreads } = slots;
 
+  // Manual activation: arrows move between tabs, Enter or Space opens one, so
+  // passing over a tab does not load its layer page.
   return (
-    <div className="@container flex h-full min-h-0 flex-col">
+    <Tabs.Root
+      value={current ?? ''}
+      onValueChange={(value) => {
+        const tab = tabs.find((item) => item === value);
+        if (tab) navigate(tabRoute(node.id, tab));
+      }}
+      activationMode="manual"
+      className="@container flex h-full min-h-0 flex-col"
+    >
       <header className="flex flex-wrap items-center gap-4 border-zinc-200 border-b px-4 py-2 dark:border-zinc-800">
         <div className="min-w-0">
           <div className="text-[11px] text-zinc-500 dark:text-zinc-400">{node.kind}</div>
           <h1 className="truncate font-semibold text-base">{node.title}</h1>
         </div>
-        <div role="tablist" aria-label="Layers" className="flex gap-1">
+        <Tabs.List aria-label="Layers" className="flex gap-1">
           {tabs.map((tab) => {
             const tabLayer = node.layers.find((item) => item.kind === tab);
             return (
-              <button
+              <Tabs.Trigger
                 key={tab}
-                type="button"
-                role="tab"
-                aria-selected={tab === current}
-                onClick={() => navigate(tabRoute(node.id, tab))}
-                className={`flex items-center gap-1.5 rounded px-2 py-1 text-sm focus-visible:outline-2 focus-visible:outline-sky-500 ${
-                  tab === current
-                    ? 'bg-zinc-200 font-medium dark:bg-zinc-800'
-                    : 'text-zinc-600 hover:bg-zinc-100 dark:text-zinc-400 dark:hover:bg-zinc-900'
-                }`}
+                value={tab}
+                className="flex items-center gap-1.5 rounded px-2 py-1 text-sm text-zinc-600 hover:bg-zinc-100 focus-visible:outline-2 focus-visible:outline-sky-500 data-[state=active]:bg-zinc-200 data-[state=active]:font-medium data-[state=active]:text-zinc-900 dark:text-zinc-400 dark:data-[state=active]:bg-zinc-800 dark:data-[state=active]:text-zinc-100 dark:hover:bg-zinc-900"
               >
                 {tabLayer && <LayerDot state={tabLayer.state} />}
                 {tab}
-              </button>
+              </Tabs.Trigger>
             );
           })}
-        </div>
+        </Tabs.List>
         <div className="ml-auto flex items-center gap-2">
           {node.kind !== 'product' && (
             <>
@@ -100,7 +112,7 @@ function NodeContent({ projectId, node, route, navigate }: NodePageProps & { nod
         </div>
       </header>
       <div className="relative flex min-h-0 flex-1">
-        <div className="min-w-0 flex-1 overflow-y-auto">
+        <Tabs.Content value={current ?? ''} className="min-w-0 flex-1 overflow-y-auto outline-none">
           {impact
             ? ImpactView && <ImpactView projectId={projectId} navigate={navigate} node={node} />
             : layer &&
@@ -116,7 +128,7 @@ function NodeContent({ projectId, node, route, navigate }: NodePageProps & { nod
               ) : (
                 <DraftView key={layer.id} layerId={layer.id} />
               ))}
-        </div>
+        </Tabs.Content>
         {threadsOpen && (
           <aside
             aria-label="Threads"
@@ -126,6 +138,6 @@ function NodeContent({ projectId, node, route, navigate }: NodePageProps & { nod
           </aside>
         )}
       </div>
-    </div>
+    </Tabs.Root>
   );
 }
