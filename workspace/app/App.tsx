@@ -2,9 +2,13 @@ import { QueryClientProvider } from '@tanstack/react-query';
 import { ApiProvider } from '@tarvix/client/api';
 import { AuthProvider, SignInScreen, useAuth } from '@tarvix/client/auth';
 import { createQueryClient } from '@tarvix/client/cache';
-import { useState } from 'react';
+import { lazy, Suspense, useState } from 'react';
 import { Toaster, TooltipProvider } from '../ui';
-import { SignedIn } from './SignedIn';
+
+// The signed-in screens start loading with the page, beside the session check,
+// and stay out of the script that draws the first screen.
+const signedIn = import('./SignedIn');
+const SignedIn = lazy(() => signedIn.then((m) => ({ default: m.SignedIn })));
 
 /**
  * A cache of its own for every session (the auth provider remounts this part
@@ -17,7 +21,9 @@ function SessionRoot() {
   return (
     <ApiProvider credentials={credentials}>
       <QueryClientProvider client={queryClient}>
-        <SignedIn />
+        <Suspense fallback={null}>
+          <SignedIn />
+        </Suspense>
       </QueryClientProvider>
     </ApiProvider>
   );
