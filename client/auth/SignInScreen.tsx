@@ -126,9 +126,10 @@ export function SignInScreen() {
               autoFocus
               inputMode="numeric"
               autoComplete="one-time-code"
-              maxLength={6}
               placeholder="123456"
               value={code}
+              // No maxLength: the browser would cut a pasted "123 456" before the
+              // blanks are removed; the filter keeps the first six digits instead.
               onChange={(e) => setCode(e.target.value.replace(/\D/g, '').slice(0, 6))}
               className={`${fieldClass} font-mono tracking-[0.5em]`}
             />

@@ -141,6 +141,10 @@ describe('sign-in screen', () => {
     expect(field).toHaveValue('123456');
     expect(submit('Sign in')).toBeEnabled();
 
+    await user.clear(field);
+    await user.paste(' 123 456 ');
+    expect(field).toHaveValue('123456');
+
     await user.click(screen.getByRole('button', { name: 'Send a new code' }));
     await waitFor(() => expect(cloud.received).toHaveLength(2));
     expect(field).toHaveValue('123456');
