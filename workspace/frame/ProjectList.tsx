@@ -2,6 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { createProject, joinProject, useApi } from '@tarvix/client/api';
 import { useAuth } from '@tarvix/client/auth';
 import { queries, useAction } from '@tarvix/client/cache';
+import { describeError } from '@tarvix/client/errors';
 import { ROLES, type Role } from '@tarvix/client/model';
 import { useState } from 'react';
 import { UsersDialog } from '../members/UsersDialog';
@@ -63,6 +64,11 @@ export function ProjectList({ onOpen }: { onOpen: (projectId: string) => void })
             </li>
           ))}
         </ul>
+        {projects.isError && projects.data === undefined && (
+          <p role="alert" className="text-red-600 text-sm dark:text-red-400">
+            {describeError(projects.error)}
+          </p>
+        )}
         {projects.data?.length === 0 && (
           <p className="text-sm text-zinc-500 dark:text-zinc-400">
             No projects yet. Create one, or ask a colleague to add you to theirs.

@@ -21,6 +21,7 @@ describe('NewNodeDialog', () => {
   it('derives the slug until the slug is edited, and sends the typed slug as is', async () => {
     const { onCreate, user } = setup();
     expect(screen.getByRole('dialog', { name: 'New feature' })).toBeTruthy();
+    expect(screen.getByLabelText('Title')).toHaveFocus();
     const create = screen.getByRole('button', { name: 'Create' }) as HTMLButtonElement;
     expect(create.disabled).toBe(true);
     await user.type(screen.getByLabelText('Title'), 'Invoice reminders (beta)!');
