@@ -29,7 +29,11 @@ export function createApp(services: Services, origins: ReadonlySet<string>): Hon
   app.use('*', cors(origins));
   app.use(
     '*',
-    bodyLimit({ maxSize: BODY_LIMIT, onError: (c) => c.json({ error: 'payload_too_large' }, 413) }),
+    bodyLimit({
+      maxSize: BODY_LIMIT,
+      // The rest of the body is never read, so the connection cannot carry another request.
+      onError: (c) => c.json({ error: 'payload_too_large' }, 413, { connection: 'close' }),
+    }),
   );
 
   app.get('/health', (c) => c.json({ ok: true }));

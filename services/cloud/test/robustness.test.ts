@@ -92,6 +92,14 @@ describe('bad input gets a clear refusal and changes nothing', () => {
       error: 'invalid_request',
     },
     {
+      name: 'a body over the limit',
+      method: 'PUT',
+      path: () => `/layers/${layerId}/draft`,
+      body: { draftMd: 'x'.repeat(3_000_000), baseHash: 'h' },
+      status: 413,
+      error: 'payload_too_large',
+    },
+    {
       name: 'a text where a flag belongs',
       method: 'POST',
       path: () => `/layers/${layerId}/sign-off`,

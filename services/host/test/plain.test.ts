@@ -58,6 +58,13 @@ describe('guard', () => {
     ['PUT', '/config/projects/p', '{"repoPath":"   "}', 400, 'invalid_request'],
     ['POST', '/projects/p/branches/merge', '[]', 409, 'repo_not_configured'],
     ['PUT', '/config/projects/__proto__', '{"repoPath":"/tmp"}', 400, 'invalid_request'],
+    [
+      'PUT',
+      '/config/projects/p',
+      JSON.stringify({ repoPath: 'x'.repeat(200_000) }),
+      413,
+      'payload_too_large',
+    ],
   ])('refuses %s %s with a bad body', async (method, path, body, status, error) => {
     const response = await fetch(`${host.url}${path}`, {
       method,

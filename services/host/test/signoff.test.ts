@@ -156,12 +156,15 @@ describe('link', () => {
     expect((await cloud.call<NodeRecord>('GET', `/nodes/${feature.id}`)).branch).toBeNull();
   });
 
-  it.each(['-delete', 'a..b', 'x y'])('refuses the branch name %j', async (branch) => {
-    expect(await post(`/projects/${projectId}/nodes/${feature.id}/link`, { branch })).toEqual({
-      status: 400,
-      body: { error: 'invalid_branch' },
-    });
-  });
+  it.each(['-delete', '--upload-pack=touch pwned', 'a..b', 'x y'])(
+    'refuses the branch name %j',
+    async (branch) => {
+      expect(await post(`/projects/${projectId}/nodes/${feature.id}/link`, { branch })).toEqual({
+        status: 400,
+        body: { error: 'invalid_branch' },
+      });
+    },
+  );
 });
 
 describe('inspection and reconcile', () => {

@@ -122,13 +122,12 @@ export class CloudClient {
     return this.call(z.array(Session.loose()), 'GET', '/sessions', undefined, { nodeId, layerId });
   }
   /** The layer's pack, or null when none was built. */
-  async pack(layerId: string): Promise<{ briefing: string } | null> {
-    try {
-      return await this.call(z.looseObject({ briefing: z.string() }), 'GET', `/layers/${enc(layerId)}/pack`);
-    } catch (error) {
-      if (error instanceof HttpError && error.status === 404) return null;
-      throw error;
-    }
+  pack(layerId: string): Promise<{ briefing: string } | null> {
+    return this.call(
+      z.looseObject({ briefing: z.string() }).nullable(),
+      'GET',
+      `/layers/${enc(layerId)}/pack`,
+    );
   }
   createCards(body: z.input<typeof NewCardsBody>) {
     return this.call(z.unknown(), 'POST', '/cards', NewCardsBody.parse(body));

@@ -33,13 +33,13 @@ export async function linkBranch(
   nodeId: string,
   branch: string | null,
 ): Promise<Linked> {
+  if (branch !== null && !isValidBranchName(branch)) throw new HttpError(400, 'invalid_branch');
   const root = await projectCheckout(ctx, projectId);
   const node = await nodeInProject(cloud, projectId, nodeId);
   if (branch === null) {
     await cloud.setNodeBranch(nodeId, null);
     return { imported: false };
   }
-  if (!isValidBranchName(branch)) throw new HttpError(400, 'invalid_branch');
   const ref = await branchRef(root, branch);
   if (!ref) throw new HttpError(404, 'branch_not_found');
   await cloud.setNodeBranch(nodeId, branch);
