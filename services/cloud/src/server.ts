@@ -105,10 +105,18 @@ function admitChannel(services: Services, origins: ReadonlySet<string>, req: Inc
   const token = url.searchParams.get('token') ?? '';
   const caller = token ? findCaller(services, token, hashSecret(token)) : null;
   if (!caller) throw new Refusal(401, 'unauthorized');
-  const projectId = decodeURIComponent(match[1]);
+  const projectId = decodeSegment(match[1]);
   projectInTenant(services, caller, projectId);
   if (!membership(services, projectId, caller.id)) throw new Refusal(403, 'not_a_member');
   return { projectId, caller };
+}
+
+function decodeSegment(segment: string): string {
+  try {
+    return decodeURIComponent(segment);
+  } catch {
+    throw new Refusal(404, 'not_found');
+  }
 }
 
 function refuseUpgrade(socket: Duplex, refusal: Refusal): void {

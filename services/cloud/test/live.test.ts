@@ -204,6 +204,7 @@ describe('live channel', () => {
     expect(await refusedStatus(channelUrl('tvx_wrong'))).toBe(401);
     expect(await refusedStatus(channelUrl(stranger))).toBe(403);
     expect(await refusedStatus(channelUrl(lead, 'no-such-project'))).toBe(404);
+    expect(await refusedStatus(channelUrl(lead, '%E0%A4%A'))).toBe(404);
     expect(await refusedStatus(channelUrl(lead), { origin: 'https://evil.example' })).toBe(403);
   });
 
