@@ -115,12 +115,22 @@ test('an admin sets up a project, shapes its tree and finds the last view after 
     await expect(page.getByText('technical.md from the branch was added as a proposal')).toBeVisible();
     await expect(branch).toHaveValue('reminders');
 
+    // The layer tabs are one stop for the Tab key; the arrow keys move between them.
+    const tabs = page.getByRole('tablist', { name: 'Layers' });
+    const second = tabs.getByRole('tab').nth(1);
+    await tabs.getByRole('tab', { selected: true }).focus();
+    await page.keyboard.press('ArrowRight');
+    await expect(second).toBeFocused();
+    await page.keyboard.press('Enter');
+    await expect(second).toHaveAttribute('aria-selected', 'true');
+
     await page.reload();
     await expect(page.getByRole('heading', { name: 'Invoice reminders (beta)!' })).toBeVisible();
     await expect(page.getByRole('button', { name: /Invoice reminders/ })).toHaveAttribute(
       'aria-current',
       'page',
     );
+    await expect(second).toHaveAttribute('aria-selected', 'true');
   } finally {
     await checkout.remove();
   }
