@@ -102,6 +102,13 @@ describe('the UI reads every reply of the local host', () => {
     const published = await api.publishLayer(hostApi, projectId, layerId, false);
     expect(published).toMatchObject({ pushed: true, branch: expect.stringMatching(/^tarvix\//) });
 
+    // What the host recorded on the server reads back through the UI's own calls.
+    const server = api.createServerClient({ serverUrl: cloud.url, token: cloud.token });
+    const recorded = await api.listRuns(server, projectId, layerId);
+    expect(recorded.find((entry) => entry.kind === 'shape_layer')?.usage?.output).toBeGreaterThan(0);
+    expect((await api.listSessions(server, feature.id, layerId))[0]).toMatchObject({ status: 'compacted' });
+    expect((await api.getLayer(server, layerId)).signedOffCommit).toBe(published.commit);
+
     sh(clone, 'branch', 'feature/links');
     expect(await api.linkBranch(hostApi, projectId, feature.id, 'feature/links')).toHaveProperty('imported');
     await api.reconcileNode(hostApi, projectId, feature.id);
