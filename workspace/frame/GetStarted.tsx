@@ -1,19 +1,13 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { inspectProject, plainHostApi, setRepoPath, useApi } from '@tarvix/client/api';
-import {
-  queries,
-  storeKeys,
-  useAction,
-  useRunEvents,
-  useStoredValue,
-  writeStore,
-} from '@tarvix/client/cache';
+import { queries, storeKeys, useAction, useStoredValue, writeStore } from '@tarvix/client/cache';
 import { Check, Loader2 } from 'lucide-react';
 import { type ReactNode, useEffect, useState } from 'react';
 import { RepoPathField } from '../setup/RepoPathField';
 import { Button } from '../ui';
 import { INSPECT_BRANCH, inspectionState, type StepLook, stepLooks } from './inspection';
 import type { ViewProps } from './slots';
+import { useRunStream } from './useRunStream';
 
 export interface GetStartedProps extends ViewProps {
   onOpenSetup: () => void;
@@ -52,7 +46,7 @@ export function GetStarted({ projectId, navigate, onOpenSetup }: GetStartedProps
   const branches = useQuery(queries.branches(plainHostApi, projectId));
   const setup = useQuery(queries.setup(plainHostApi, projectId));
   const runId = useStoredValue(storeKeys.inspect(projectId));
-  const events = useRunEvents(runId);
+  const { events, ended } = useRunStream(runId);
   const [path, setPath] = useState('');
 
   const saveRepo = useAction((repoPath: string) => setRepoPath(plainHostApi, projectId, repoPath));
@@ -65,6 +59,7 @@ export function GetStarted({ projectId, navigate, onOpenSetup }: GetStartedProps
     linked,
     runId,
     events,
+    streamEnded: ended,
     branchNames: (branches.data?.branches ?? []).map((branch) => branch.name),
   });
   const [look1, look2, look3] = stepLooks(state);

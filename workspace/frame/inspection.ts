@@ -22,11 +22,13 @@ export function inspectionState(input: {
   linked: boolean;
   runId: string | null;
   events: readonly RunEventLike[];
+  /** The event stream is over (its host went away, say) even without a `done`. */
+  streamEnded?: boolean;
   branchNames: readonly string[];
 }): InspectionState {
   const { events } = input;
   const done = events.findLast((event) => event.type === 'done');
-  const running = input.runId !== null && !done && events.length > 0;
+  const running = input.runId !== null && !done && !input.streamEnded && events.length > 0;
   const inspected = input.branchNames.includes(INSPECT_BRANCH) || done?.status === 'succeeded';
   const failed = done && done.status !== 'succeeded' && done.status !== 'unknown';
   const status = events.findLast((event) => event.type === 'status');

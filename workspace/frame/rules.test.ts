@@ -93,6 +93,17 @@ describe('inspectionState', () => {
     expect(state.inspected).toBe(inspected);
   });
 
+  it('stops running when the stream is cut before its done event', () => {
+    const events = [
+      { type: 'status', text: 'Reading' },
+      { type: 'tool', title: 'read' },
+    ];
+    expect(inspectionState({ ...base, events, streamEnded: false }).running).toBe(true);
+    const cut = inspectionState({ ...base, events, streamEnded: true });
+    expect(cut).toMatchObject({ running: false, inspected: false, failure: null });
+    expect(stepLooks(cut)).toEqual(['done', 'active', 'faded']);
+  });
+
   it('counts the inspect branch as inspected, and starts without events as not running', () => {
     const state = inspectionState({ ...base, events: [], branchNames: ['tarvix/inspect'] });
     expect(state).toMatchObject({ running: false, inspected: true, statusText: 'Starting…' });
