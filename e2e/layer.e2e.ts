@@ -114,6 +114,15 @@ async function typeInEditor(page: Page, name: string, text: string): Promise<voi
   await page.keyboard.type(text);
 }
 
+/** The editor's scripts that the page has loaded since it was opened. */
+const editorScripts = (page: Page) =>
+  page.evaluate(() =>
+    performance
+      .getEntriesByType('resource')
+      .map((entry) => new URL(entry.name).pathname)
+      .filter((path) => /\/assets\/MarkdownEditor-[\w-]+\.js$/.test(path)),
+  );
+
 const draft = (page: Page) => page.getByRole('region', { name: 'Draft' });
 const button = (page: Page, name: string) => draft(page).getByRole('button', { name, exact: true });
 
@@ -124,8 +133,11 @@ test('the owner edits the draft and saves it', async ({ browser }) => {
   await expect(draft(page).getByRole('status')).toHaveText('Sign-off: The draft is empty');
   await expect(button(page, 'Save')).toBeHidden();
 
+  // The editor's code arrives only when editing starts, not with the sign-in and the page.
+  expect(await editorScripts(page)).toEqual([]);
   await button(page, 'Edit').click();
   await typeInEditor(page, 'Draft', '# Goal\n\nCustomers pay by link.');
+  expect(await editorScripts(page)).toHaveLength(1);
   await expect(button(page, 'Propose')).toBeVisible();
   await expect(button(page, 'Sign off')).toBeDisabled();
   await button(page, 'Save').click();

@@ -1,10 +1,11 @@
 import { type ReactNode, useState } from 'react';
+import { shortCount } from '../frame/navigation';
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '../ui';
 
 export type SideTab = 'cards' | 'proposals' | 'threads' | 'runs';
 
 export function proposalsTabLabel(pending: number): string {
-  return pending > 0 ? `Proposals (${pending})` : 'Proposals';
+  return pending > 0 ? `Proposals (${shortCount(pending)})` : 'Proposals';
 }
 
 interface Props {

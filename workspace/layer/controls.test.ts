@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { type ControlsInput, layerControls } from './controls';
 import { changeEdit, isUnsaved, shownText } from './localEdit';
+import { proposalsTabLabel } from './SidePanel';
 import { publishToast } from './toasts';
 
 const idle = { save: false, propose: false, publish: false, signOff: false };
@@ -116,5 +117,15 @@ describe('publish toast', () => {
     [{ commit: 'abc', branch: 'b', pushed: false }, 'Committed abc on b', undefined],
   ])('%j', (reply, title, description) => {
     expect(publishToast(reply)).toEqual(description === undefined ? { title } : { title, description });
+  });
+});
+
+describe('proposals tab label', () => {
+  it.each([
+    [0, 'Proposals'],
+    [3, 'Proposals (3)'],
+    [1234, 'Proposals (1.2k)'],
+  ])('%i pending → %s', (pending, label) => {
+    expect(proposalsTabLabel(pending)).toBe(label);
   });
 });
