@@ -7,18 +7,6 @@ import { App } from './App';
 let cloud: Loopback;
 let name = 'Ann Lee';
 beforeAll(async () => {
-  // jsdom has no media queries; the toaster asks for the system's colour scheme.
-  window.matchMedia ??= (query: string) =>
-    ({
-      matches: false,
-      media: query,
-      onchange: null,
-      addEventListener: () => undefined,
-      removeEventListener: () => undefined,
-      addListener: () => undefined,
-      removeListener: () => undefined,
-      dispatchEvent: () => false,
-    }) as MediaQueryList;
   cloud = await startLoopback((request, res) => {
     if (request.headers.authorization !== 'Bearer tvx_admin') {
       reply(res, 401, { error: 'unauthorized' });

@@ -6,7 +6,6 @@ import { act, cleanup, render, screen, waitFor, within } from '@testing-library/
 import userEvent from '@testing-library/user-event';
 import { toast } from 'sonner';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { stubLayout } from './domStubs.testing';
 import { LayerView } from './index';
 import {
   type CloudState,
@@ -39,7 +38,6 @@ afterEach(async () => {
   closers = [];
 });
 beforeAll(async () => {
-  stubLayout();
   // The page and its editor load on demand; loading them here keeps that out of each test's waits.
   await Promise.all([import('./LayerPage'), import('./MarkdownEditor')]);
 });

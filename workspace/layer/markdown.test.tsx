@@ -3,9 +3,8 @@ import { undo } from '@codemirror/commands';
 import { EditorView } from '@codemirror/view';
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { useState } from 'react';
-import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { codeLanguage } from './codeLanguage';
-import { stubLayout } from './domStubs.testing';
 import { GfmPreview as MarkdownPreview } from './GfmPreview';
 import { MarkdownEditor } from './MarkdownEditor';
 
@@ -78,8 +77,6 @@ function editor(): EditorView {
 }
 
 describe('Markdown editor', () => {
-  beforeAll(stubLayout);
-
   it('reports changes, and a newly loaded text starts a new undo history', () => {
     render(<Harness initial="# Title" />);
     const view = editor();

@@ -3,8 +3,7 @@ import type { Layer, Proposal } from '@tarvix/client/model';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { toast } from 'sonner';
-import { afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { stubLayout } from '../layer/domStubs.testing';
+import { afterEach, describe, expect, it } from 'vitest';
 import { type CloudState, layerRecord, MEMBERS, Providers, startCloud } from '../layer/pageHarness.testing';
 import { ProposalsTab } from './ProposalsTab';
 
@@ -26,7 +25,6 @@ afterEach(async () => {
   await close?.();
   close = undefined;
 });
-beforeAll(stubLayout);
 
 async function show(layer: Layer, mayDecide: boolean, proposals: Proposal[] = [agent, manual]) {
   const state: CloudState = { me: { id: 'u-owner' }, layer, members: MEMBERS, proposals };
