@@ -467,3 +467,42 @@ describe('runs left behind by a stopped host', () => {
     ]);
   });
 });
+
+describe('a run whose end the server did not hear of', () => {
+  it('is recorded with its real end with the next call for the same server', async () => {
+    const layerId = layerOf(feature, 'technical');
+    const { id } = await cloud.call<{ id: string }>('POST', '/runs', {
+      projectId,
+      kind: 'build_pack',
+      layerId,
+      harness: 'offline',
+    });
+    const now = new Date().toISOString();
+    host.ctx.state.putRun({
+      id,
+      projectId,
+      layerId,
+      kind: 'build_pack',
+      status: 'succeeded',
+      startedAt: now,
+      endedAt: now,
+      error: null,
+      server: cloud.url,
+      unrecorded: true,
+    });
+    await post('/sessions/compact', { projectId, layerId: 'missing' });
+    await expect
+      .poll(
+        async () => {
+          const runs = await cloud.call<{ id: string; status: string }[]>(
+            'GET',
+            `/runs?projectId=${projectId}&layerId=${layerId}`,
+          );
+          return runs.find((run) => run.id === id)?.status;
+        },
+        { timeout: 5000 },
+      )
+      .toBe('succeeded');
+    expect(host.ctx.state.run(id)).not.toHaveProperty('unrecorded');
+  });
+});

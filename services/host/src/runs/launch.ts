@@ -166,12 +166,21 @@ export async function launchRun<P>(
     } catch {
       // the session may have been closed meanwhile; the run's outcome stands
     }
+    let recorded = true;
     try {
       await cloud.updateRun(id, { status, usage, error, sessionId: session?.id ?? null });
     } catch (failure) {
+      // Left running on the server, the layer would look busy for good; the end is sent again later.
+      recorded = false;
       process.stderr.write(`host: could not record the end of run ${id}: ${reason(failure)}\n`);
     }
-    ctx.state.putRun({ ...record, status, endedAt: new Date().toISOString(), error });
+    ctx.state.putRun({
+      ...record,
+      status,
+      endedAt: new Date().toISOString(),
+      error,
+      ...(recorded ? {} : { unrecorded: true }),
+    });
     ctx.runs.release(spec.busyKey);
     ctx.runs.push(id, { type: 'done', status, ...(error ? { error } : {}) });
     if (session && where)

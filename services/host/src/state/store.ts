@@ -14,6 +14,8 @@ const RunRecord = z.object({
   error: z.string().nullable(),
   /** The cloud server the run is recorded on. */
   server: z.string().optional(),
+  /** The run ended but the server has not heard of its end yet. */
+  unrecorded: z.boolean().optional(),
 });
 export type RunRecord = z.infer<typeof RunRecord>;
 
