@@ -16,6 +16,7 @@ import { Inbox } from './Inbox';
 import { NavColumn } from './NavColumn';
 import { isOnboarding, navEntries } from './navigation';
 import { ProjectUnavailable } from './ProjectUnavailable';
+import { projectUnavailable } from './projectAccess';
 import { repoButtonText } from './repoButton';
 import { type Route, readRoute, writeRoute } from './route';
 import { useFrameSlots } from './slots';
@@ -46,7 +47,7 @@ function useFirstSetupCheck(projectId: string, shown: boolean, open: () => void)
 export function ProjectFrame(props: ProjectFrameProps) {
   const { api } = useApi();
   const project = useQuery(queries.project(api, props.projectId));
-  if (project.isError && project.data === undefined) {
+  if (projectUnavailable(project)) {
     return <ProjectUnavailable error={project.error} onSwitch={props.onSwitch} />;
   }
   return <ProjectFrameBody {...props} />;

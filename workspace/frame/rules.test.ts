@@ -1,6 +1,8 @@
+import { ApiError } from '@tarvix/client/api';
 import { describe, expect, it } from 'vitest';
 import { inspectionState, stepLooks } from './inspection';
 import { isOnboarding, navEntries, shortCount } from './navigation';
+import { projectUnavailable } from './projectAccess';
 import { repoButtonText } from './repoButton';
 import { projectRoles } from './text';
 
@@ -109,5 +111,21 @@ describe('inspectionState', () => {
     expect(state).toMatchObject({ running: false, inspected: true, statusText: 'Starting…' });
     expect(stepLooks(state)).toEqual(['done', 'done', 'active']);
     expect(stepLooks({ ...state, linked: false, inspected: false })).toEqual(['active', 'faded', 'faded']);
+  });
+});
+
+describe('projectUnavailable', () => {
+  const project = { name: 'Shop' };
+  it.each([
+    ['loading', undefined, null, false],
+    ['loaded', project, null, false],
+    ['refused before loading', undefined, new ApiError(403, { error: 'not_a_member' }), true],
+    ['unreachable before loading', undefined, new ApiError(0, { error: 'server_unreachable' }), true],
+    ['removed while open', project, new ApiError(403, { error: 'not_a_member' }), true],
+    ['deleted while open', project, new ApiError(404, { error: 'not_found' }), true],
+    ['unreachable while open', project, new ApiError(0, { error: 'server_unreachable' }), false],
+    ['a server fault while open', project, new ApiError(502, {}), false],
+  ])('%s: %s', (_, data, error, unavailable) => {
+    expect(projectUnavailable({ data, error })).toBe(unavailable);
   });
 });
