@@ -380,6 +380,12 @@ describe('runs, sessions and packs', () => {
     );
     expect(run).toMatchObject({ id: runId, status: 'succeeded', actorId: ownerId, usage, error: null });
     expect(run?.endedAt).toEqual(expect.any(String));
+    // A late end from a host that restarted does not undo the first.
+    ok(await t.call(owner, 'PATCH', `/runs/${runId}`, { status: 'failed', error: 'stopped' }));
+    const [kept] = ok<Record<string, unknown>[]>(
+      await t.call(owner, 'GET', `/runs?projectId=${projectId}&layerId=${layer}`),
+    );
+    expect(kept).toMatchObject({ status: 'succeeded', error: null, endedAt: run?.endedAt });
 
     expect(ok(await t.call(owner, 'GET', `/layers/${layer}/pack`))).toBeNull();
     const manifest = { artefacts: ['a.md'], entities: [], codePaths: [], queries: [] };

@@ -100,7 +100,7 @@ export function runRoutes(services: Services): Hono<AppEnv> {
     return c.json({ id }, 201);
   });
 
-  // The first end a run reports is kept; later updates may still add usage or an error.
+  // The first end a run reports is kept (a late "failed" from a restarted host must not undo it); usage may still arrive.
   app.patch('/runs/:id', async (c) => {
     const caller = c.get('caller');
     const run = services.sql.get('SELECT * FROM runs WHERE id = ?').get(c.req.param('id')) as
@@ -111,7 +111,10 @@ export function runRoutes(services: Services): Hono<AppEnv> {
     const body = await readBody(c, RunUpdate);
     change(services, (notices) => {
       if (body.sessionId) requireSessionOfProject(services, body.sessionId, run.project_id);
-      const ended = body.status === 'running' ? null : services.now().toISOString();
+      const settled = run.status !== 'running';
+      const status = settled ? run.status : body.status;
+      const error = settled || body.error === undefined ? run.error : body.error;
+      const ended = status === 'running' ? null : services.now().toISOString();
       services.sql
         .get(
           `UPDATE runs SET status = ?, session_id = ?, usage = ?, error = ?,
@@ -119,10 +122,10 @@ export function runRoutes(services: Services): Hono<AppEnv> {
             WHERE id = ?`,
         )
         .run(
-          body.status,
+          status,
           body.sessionId === undefined ? run.session_id : body.sessionId,
           body.usage === undefined ? run.usage : body.usage === null ? null : JSON.stringify(body.usage),
-          body.error === undefined ? run.error : body.error,
+          error,
           ended,
           ended,
           run.id,
