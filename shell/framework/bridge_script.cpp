@@ -3,31 +3,53 @@
 namespace tarvix::framework {
 
 std::string_view bridge_script() {
-  // The native side answers every message with a JSON envelope; refusals
-  // become Errors carrying a `code` the page can read.
+  // Calls and answers cross between the worlds as JSON text; refusals become
+  // Errors carrying a `code` the page can read.
   static constexpr char kScript[] = R"JS((() => {
   if (window.__TARVIX__) return;
-  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tarvix;
-  if (!channel) return;
+  const pending = new Map();
   let nextId = 1;
   const fail = (code, message) => Object.assign(new Error(message), { code });
-  const invoke = (command, args) => {
+  document.addEventListener('tarvix:reply', (event) => {
+    let reply;
+    try { reply = JSON.parse(event.detail); } catch { return; }
+    const settle = pending.get(reply.id);
+    if (!settle) return;
+    pending.delete(reply.id);
+    settle(reply);
+  });
+  const invoke = (command, args) => new Promise((resolve, reject) => {
+    const id = nextId++;
     let message;
     try {
-      message = JSON.stringify({ id: nextId++, command: String(command), args: args === undefined ? {} : args });
+      message = JSON.stringify({ id, command: String(command), args: args === undefined ? {} : args });
     } catch (e) {
-      return Promise.reject(fail('invalid_args', 'the arguments cannot be sent: ' + e.message));
+      reject(fail('invalid_args', 'the arguments cannot be sent: ' + e.message));
+      return;
     }
-    return channel.postMessage(message).then(
-      (text) => {
-        const reply = JSON.parse(text);
-        if (reply.ok) return reply.value;
-        throw fail(reply.code, reply.message);
-      },
-      (e) => { throw fail('failed', String(e && e.message ? e.message : e)); });
-  };
+    pending.set(id, (reply) => (reply.ok ? resolve(reply.value) : reject(fail(reply.code, reply.message))));
+    document.dispatchEvent(new CustomEvent('tarvix:invoke', { detail: message }));
+  });
   Object.defineProperty(window, '__TARVIX__', {
     value: Object.freeze({ invoke }), writable: false, configurable: false, enumerable: false,
+  });
+})();)JS";
+  return kScript;
+}
+
+std::string_view bridge_channel_script() {
+  static constexpr char kScript[] = R"JS((() => {
+  const channel = window.webkit.messageHandlers.tarvix;
+  document.addEventListener('tarvix:invoke', (event) => {
+    const message = event.detail;
+    if (typeof message !== 'string') return;
+    let id = null;
+    try { id = JSON.parse(message).id; } catch {}
+    const answer = (reply) => document.dispatchEvent(
+      new CustomEvent('tarvix:reply', { detail: JSON.stringify(Object.assign(reply, { id })) }));
+    channel.postMessage(message).then(
+      (text) => answer(JSON.parse(text)),
+      (e) => answer({ ok: false, code: 'failed', message: String(e && e.message ? e.message : e) }));
   });
 })();)JS";
   return kScript;

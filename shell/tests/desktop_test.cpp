@@ -161,6 +161,24 @@ constexpr char kPageScript[] = R"JS((async () => {
     a.dispatchEvent(new MouseEvent('click', Object.assign({ bubbles: true, cancelable: true, button: 0 }, init)));
   }
   await fetch(base + '/report', { method: 'POST', body: JSON.stringify(out) });
+  if (step.frameProbe) {
+    // A sandboxed frame, as prototypes are shown, looks for a way to the shell.
+    const probe = () => {
+      const found = { frame: true };
+      const handlers = window.webkit && window.webkit.messageHandlers;
+      found.channel = typeof (handlers && handlers.tarvix);
+      found.bridge = typeof window.__TARVIX__;
+      try { found.parentBridge = typeof parent.__TARVIX__.invoke; } catch { found.parentBridge = 'blocked'; }
+      parent.postMessage(JSON.stringify(found), '*');
+    };
+    window.addEventListener('message', (event) => {
+      fetch(base + '/report', { method: 'POST', body: event.data });
+    });
+    const frame = document.createElement('iframe');
+    frame.sandbox = 'allow-scripts';
+    frame.srcdoc = '<script>(' + probe.toString() + ')()</' + 'script>';
+    document.body.appendChild(frame);
+  }
   if (step.last) window.__TARVIX__.invoke(step.last);
 })();)JS";
 
@@ -313,6 +331,7 @@ TEST_F(Desktop, BuiltInUiOpensTheWindowReachesLoopbackAndStopsTheHostOnClose) {
          {"set", "plugin:credentials|set", {{"key", "tarvix.auth"}, {"value", "s3"}}},
          {"get", "plugin:credentials|get", {{"key", "tarvix.auth"}}}}},
        {"confirm", true},
+       {"frameProbe", true},
        {"clicks", json::array({json::array({"https://example.com/docs", json::object()}),
                                json::array({"https://example.com/alt", {{"altKey", true}}}),
                                json::array({"file:///tmp/x", json::object()})})}});
@@ -330,6 +349,13 @@ TEST_F(Desktop, BuiltInUiOpensTheWindowReachesLoopbackAndStopsTheHostOnClose) {
   EXPECT_EQ(calls["get"]["ok"], "s3");
   EXPECT_EQ(calls["version"]["ok"], tarvix::build_config::kVersion);
   EXPECT_EQ((*report)["confirm"], true);
+
+  const auto frame = server_.next_report();
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(*frame, json({{"frame", true},
+                          {"channel", "undefined"},
+                          {"bridge", "undefined"},
+                          {"parentBridge", "blocked"}}));
 
   const auto size = find_window("Tarvix", pid_);
   ASSERT_TRUE(size);

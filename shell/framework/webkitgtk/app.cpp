@@ -137,10 +137,15 @@ class WebKitApp final : public App {
       add_script(content, script, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START);
     }
     add_test_script(content);
+    WebKitUserScript* channel = webkit_user_script_new_for_world(
+        std::string(bridge_channel_script()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, channel);
+    webkit_user_script_unref(channel);
     g_signal_connect(content, "script-message-with-reply-received::tarvix", G_CALLBACK(on_message),
                      this);
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeChannel,
-                                                                           nullptr);
+                                                                           kBridgeWorld);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
                                          webkit_web_context_get_default(), "user-content-manager",
