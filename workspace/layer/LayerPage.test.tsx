@@ -73,7 +73,7 @@ async function open(over: Partial<CloudState> = {}, hostOver: Partial<HostState>
   // The sign-off goes to the local host once the repository is known to be linked.
   await waitFor(() => expect(queryClient.getQueryState(['repo', 'P1'])?.status).toBe('success'));
   await act(() => new Promise((settled) => setTimeout(settled, 0)));
-  return { state, cloud, host, user };
+  return { state, cloud, host, user, queryClient };
 }
 
 /** The toast's title and its second line, if any. */
@@ -156,6 +156,20 @@ describe('layer page', () => {
     });
     expect(editor().state.doc.toString()).toBe('# Goal\n\nShip it.\nab');
     expect(button('Save')).toBeEnabled();
+  });
+
+  it('keeps an unsaved edit through a refresh that finds the layer signed off elsewhere', async () => {
+    const { user, state, queryClient } = await open();
+    await startEditing(user);
+    type(' Mine.');
+    state.layer = { ...state.layer, state: 'signed_off', blocks: ['already_signed_off'], draftHash: 'h2' };
+    await act(() => queryClient.invalidateQueries());
+    await waitFor(() => expect(button('Edit')).toBeDisabled());
+    expect(document.querySelector('.cm-editor')).toBeNull();
+    expect(screen.getByRole('region', { name: 'Draft' })).toHaveTextContent('Ship it. Mine.');
+    expect(button('Save')).toBeEnabled();
+    expect(button('Propose')).toBeEnabled();
+    expect(button('Reopen')).toBeInTheDocument();
   });
 
   it('signs off anyway over soft blockers only, through the cloud without a repository', async () => {

@@ -5,21 +5,22 @@ import { act, cleanup, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { codeLanguage } from './codeLanguage';
-import { GfmPreview as MarkdownPreview } from './GfmPreview';
+import { GfmPreview } from './GfmPreview';
 import { MarkdownEditor } from './MarkdownEditor';
+import { MarkdownPreview } from './MarkdownPreview';
 
 afterEach(cleanup);
 
 describe('Markdown preview', () => {
   it('renders an empty text as the word Empty in italics', () => {
-    const { container } = render(<MarkdownPreview text="" />);
+    const { container } = render(<GfmPreview text="" />);
     expect(container.querySelector('em')).toHaveTextContent(/^Empty$/);
   });
 
   it('renders the GitHub extensions', () => {
     const text =
       '| a | b |\n|---|---|\n| 1 | 2 |\n\n- [x] done\n- [ ] todo\n\n~~gone~~ see https://example.com\n';
-    const { container } = render(<MarkdownPreview text={text} />);
+    const { container } = render(<GfmPreview text={text} />);
     expect(screen.getByRole('table')).toBeInTheDocument();
     expect(screen.getAllByRole('checkbox')).toHaveLength(2);
     expect(container.querySelector('del')).toHaveTextContent('gone');
@@ -31,12 +32,20 @@ describe('Markdown preview', () => {
 
   it('never turns raw HTML or script links into live elements', () => {
     const { container } = render(
-      <MarkdownPreview
+      <GfmPreview
         text={'<script>window.bad = 1</script>\n\n<img src=x onerror="1">\n\n[x](javascript:alert(1))'}
       />,
     );
     expect(container.querySelector('script, img')).toBeNull();
     expect(screen.getByText('x').closest('a')?.getAttribute('href') ?? '').not.toMatch(/javascript/i);
+  });
+});
+
+describe('Markdown preview loaded on demand', () => {
+  it('shows the rendered text once its code has arrived', async () => {
+    render(<MarkdownPreview text={'# Title\n\n~~old~~ new'} />);
+    expect(await screen.findByRole('heading', { name: 'Title' })).toBeInTheDocument();
+    expect(screen.getByText('old').tagName).toBe('DEL');
   });
 });
 
