@@ -35,10 +35,11 @@ export function MembersDialog({ projectId, open, onOpenChange, onLeft }: Members
       args.roles ? { roles: args.roles } : { isAdmin: Boolean(args.isAdmin) },
     ),
   );
-  const remove = useAction((userId: string) => removeMember(api, projectId, userId), {
-    onSuccess: (_, userId) => {
-      if (userId === me.data?.id) onLeft();
-    },
+  // Leaving closes the frame before every query is refreshed: refreshed first,
+  // the project would answer "not a member" and flash its refusal.
+  const remove = useAction(async (userId: string) => {
+    await removeMember(api, projectId, userId);
+    if (userId === me.data?.id) onLeft();
   });
   const add = useAction(
     (body: { email: string; name?: string }) => addMember(api, projectId, { ...body, roles: inviteRoles }),
