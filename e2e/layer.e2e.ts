@@ -249,6 +249,8 @@ test('sign off with a linked repository commits on the sign-off branch; Reopen t
   try {
     await linkCheckout(shop.projectId, checkout.path);
     const page = await openLayer(browser, env.adminToken, shop);
+    // Signing off commits once the page knows the checkout is linked; the header shows it.
+    await expect(page.getByRole('button', { name: /^shop · / })).toBeVisible();
     await button(page, 'Sign off').click();
     const branch = `tarvix/signoff-${shop.slug}-business`;
     const toast = page.getByText(new RegExp(`^Committed [0-9a-f]{7} on ${branch} and pushed$`));
