@@ -14,6 +14,14 @@ async function asAdmin(path: string, body: unknown): Promise<{ id: string }> {
   return (await reply.json()) as { id: string };
 }
 
+async function removeAsAdmin(projectId: string, userId: string): Promise<void> {
+  const reply = await fetch(`${env.cloud}/projects/${projectId}/members/${userId}`, {
+    method: 'DELETE',
+    headers: { authorization: `Bearer ${env.adminToken}` },
+  });
+  if (!reply.ok) throw new Error(`DELETE member answered ${reply.status}: ${await reply.text()}`);
+}
+
 async function signInWithCode(page: Page, email: string): Promise<void> {
   await openApp(page, env);
   await page.getByLabel('Email').fill(email);
@@ -100,4 +108,30 @@ test("an organisation admin joins a colleague's project as admin", async ({ page
   await page.getByRole('button', { name: 'Fay’s kiosk', exact: true }).click();
   await page.getByRole('menuitem', { name: 'Switch project' }).click();
   await expect(page.getByRole('button', { name: /^Fay’s kiosk\s*po, admin$/ })).toBeVisible();
+});
+
+test('a member removed from the open project is told so and goes back to the list', async ({ page }) => {
+  const { tenant } = await adminMe(env);
+  const project = await asAdmin('/projects', { name: 'Lab', roles: ['po'], repoUrl: null });
+  const eve = await asAdmin(`/projects/${project.id}/members`, {
+    email: `eve@${tenant.domain}`,
+    name: 'Eve',
+    roles: ['dev'],
+  });
+  await signInWithCode(page, `eve@${tenant.domain}`);
+  await nameIfAsked(page, 'Eve');
+  await page.getByRole('button', { name: /^Lab/ }).click();
+  await page
+    .getByRole('dialog', { name: 'Set up this computer' })
+    .getByRole('button', { name: 'Close' })
+    .click();
+  await expect(page.getByRole('button', { name: 'Lab', exact: true })).toBeVisible();
+
+  await removeAsAdmin(project.id, eve.id);
+  await page.reload();
+  await expect(page.getByRole('alert')).toHaveText("You're not a member of this project");
+  await page.getByRole('button', { name: 'Switch project' }).click();
+  await expect(
+    page.getByText('No projects yet. Create one, or ask a colleague to add you to theirs.'),
+  ).toBeVisible();
 });
