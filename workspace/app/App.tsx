@@ -2,8 +2,8 @@ import { QueryClientProvider } from '@tanstack/react-query';
 import { ApiProvider } from '@tarvix/client/api';
 import { AuthProvider, SignInScreen, useAuth } from '@tarvix/client/auth';
 import { createQueryClient } from '@tarvix/client/cache';
-import { lazy, Suspense, useState } from 'react';
-import { Toaster, TooltipProvider } from '../ui';
+import { lazy, useState } from 'react';
+import { OnDemand, Toaster, TooltipProvider } from '../ui';
 
 // The signed-in screens start loading with the page, beside the session check,
 // and stay out of the script that draws the first screen.
@@ -21,9 +21,9 @@ function SessionRoot() {
   return (
     <ApiProvider credentials={credentials}>
       <QueryClientProvider client={queryClient}>
-        <Suspense fallback={null}>
+        <OnDemand>
           <SignedIn />
-        </Suspense>
+        </OnDemand>
       </QueryClientProvider>
     </ApiProvider>
   );

@@ -1,4 +1,5 @@
-import { lazy, Suspense } from 'react';
+import { lazy } from 'react';
+import { OnDemand } from '../ui/OnDemand';
 
 // The Markdown parser and its extensions load with the first preview shown.
 const Preview = lazy(() => import('./GfmPreview').then((m) => ({ default: m.GfmPreview })));
@@ -6,8 +7,8 @@ const Preview = lazy(() => import('./GfmPreview').then((m) => ({ default: m.GfmP
 /** GitHub Flavored Markdown, loaded on demand; nothing is shown for the moment it takes. */
 export function MarkdownPreview(props: { text: string; className?: string }) {
   return (
-    <Suspense fallback={null}>
+    <OnDemand>
       <Preview {...props} />
-    </Suspense>
+    </OnDemand>
   );
 }

@@ -1,5 +1,6 @@
-import { createElement, lazy, Suspense } from 'react';
+import { createElement, lazy } from 'react';
 import type { LayerViewProps } from '../frame/slots';
+import { OnDemand } from '../ui/OnDemand';
 
 export { DraftEditor as MarkdownEditor } from './DraftEditor';
 export { MarkdownPreview } from './MarkdownPreview';
@@ -10,9 +11,5 @@ const LayerPage = lazy(() => import('./LayerPage').then((m) => ({ default: m.Lay
 
 /** The layer page, built anew for every layer: an unsaved edit, the mode and the side tab never carry over. */
 export function LayerView(props: LayerViewProps) {
-  return createElement(
-    Suspense,
-    { fallback: null },
-    createElement(LayerPage, { key: props.layerId, ...props }),
-  );
+  return createElement(OnDemand, null, createElement(LayerPage, { key: props.layerId, ...props }));
 }

@@ -4,6 +4,7 @@ export * from './cn';
 export * from './Dialog';
 export * from './Input';
 export * from './Menu';
+export * from './OnDemand';
 export * from './Select';
 export * from './Tabs';
 export * from './Toaster';

@@ -1,8 +1,8 @@
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useState } from 'react';
+import { type ComponentType, lazy, useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { Button, Dialog, DialogContent, Select, Toaster, toast } from './index';
+import { Button, Dialog, DialogContent, OnDemand, Select, Toaster, toast } from './index';
 
 afterEach(cleanup);
 
@@ -65,5 +65,40 @@ describe('primitives', () => {
       expect(document.querySelector('[data-sonner-toaster]')).toHaveAttribute('data-x-position', 'right'),
     );
     expect(document.querySelector('[data-sonner-toaster]')).toHaveAttribute('data-y-position', 'bottom');
+  });
+});
+
+describe('parts loaded on demand', () => {
+  const loaded = lazy(async () => ({ default: () => <p>the part</p> }));
+  const unreachable = lazy<ComponentType>(() =>
+    Promise.reject(new TypeError('Failed to fetch dynamically imported module: ./assets/Part.js')),
+  );
+  function Broken(): never {
+    throw new Error('Unexpected reply from the cloud server');
+  }
+
+  it.each([
+    ['its code arrives', loaded, null],
+    [
+      'its code cannot be loaded',
+      unreachable,
+      'Failed to fetch dynamically imported module: ./assets/Part.js',
+    ],
+    ['it fails while drawing', Broken, 'Unexpected reply from the cloud server'],
+  ])('shows the part or one failure line when %s, keeping the rest', async (_, Part, failure) => {
+    // React reports a caught failure on the console; the line on screen is what counts here.
+    const quiet = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    render(
+      <>
+        <OnDemand>
+          <Part />
+        </OnDemand>
+        <p>the rest</p>
+      </>,
+    );
+    if (failure === null) expect(await screen.findByText('the part')).toBeInTheDocument();
+    else expect(await screen.findByRole('alert')).toHaveTextContent(failure);
+    expect(screen.getByText('the rest')).toBeInTheDocument();
+    quiet.mockRestore();
   });
 });
