@@ -1,5 +1,9 @@
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtk/gtk.h>
+#include <linux/close_range.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -9,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "framework/asset_key.h"
 #include "framework/backend.h"
@@ -281,6 +286,34 @@ class WebKitApp final : public App {
   bool quitting_ = false;
 };
 
+void close_on_exec_from(int first) {
+  if (::close_range(static_cast<unsigned>(first), ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (!fds) return;
+  const int own = ::dirfd(fds);
+  while (const dirent* entry = ::readdir(fds)) {
+    const int fd = std::atoi(entry->d_name);
+    if (fd >= first && fd != own) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  ::closedir(fds);
+}
+
+// The webview's helper processes belong to this image; once it is replaced
+// nothing would reap them. The host is already stopped by the clean-up.
+void end_children() {
+  std::vector<pid_t> children;
+  if (DIR* tasks = ::opendir("/proc/self/task")) {
+    while (const dirent* task = ::readdir(tasks)) {
+      if (task->d_name[0] == '.') continue;
+      std::ifstream list(std::string("/proc/self/task/") + task->d_name + "/children");
+      for (pid_t pid; list >> pid;) children.push_back(pid);
+    }
+    ::closedir(tasks);
+  }
+  for (const pid_t pid : children) ::kill(pid, SIGKILL);
+  for (const pid_t pid : children) ::waitpid(pid, nullptr, 0);
+}
+
 }  // namespace
 
 void end_process(App::Exit exit) {
@@ -290,6 +323,10 @@ void end_process(App::Exit exit) {
     const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
     if (n > 0) {
       path[n] = '\0';
+      // The new image starts clean: no descriptor of this one (display,
+      // webview connections) survives, and no signal stays blocked.
+      close_on_exec_from(3);
+      end_children();
       sigset_t none;
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
