@@ -202,6 +202,20 @@ struct HostStart {
 
 bool alive(int pid) { return ::kill(pid, 0) == 0; }
 
+// Children of `pid` that have ended but were never reaped.
+int zombie_children(int pid) {
+  int zombies = 0;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::istringstream children(read_file(task.path() / "children"));
+    for (int child; children >> child;) {
+      const std::string stat = read_file("/proc/" + std::to_string(child) + "/stat");
+      const auto state = stat.rfind(") ");
+      if (state != std::string::npos && stat[state + 2] == 'Z') ++zombies;
+    }
+  }
+  return zombies;
+}
+
 // Signs with the development key this build compiled in.
 class BuildKey final : public tarvix::testing::SigningKey {
  public:
@@ -449,6 +463,7 @@ TEST_F(Desktop, RestartAppStopsTheHostAndBringsTheProgramBackOnTheSameBundle) {
   EXPECT_FALSE(alive(hosts[0].pid));
   EXPECT_TRUE(alive(hosts[1].pid));
   EXPECT_FALSE(fs::exists(bundles() / "bad"));
+  EXPECT_EQ(zombie_children(pid_), 0);
   EXPECT_EQ(stderr_text().find("exited early"), std::string::npos);
 
   ASSERT_TRUE(close_window("Tarvix", pid_));
