@@ -1,10 +1,10 @@
+#include "build_config.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
-
-#include "build_config.h"
 
 namespace {
 
