@@ -1,9 +1,15 @@
 import { memo } from 'react';
-import Markdown from 'react-markdown';
+import Markdown, { type Components } from 'react-markdown';
 import remarkGfm from 'remark-gfm';
 
 // No rehype-raw: raw HTML in a draft is shown as text, never run.
 const PLUGINS = [remarkGfm];
+
+// A plain link would take the whole window away from the app, an unsaved edit
+// with it; the shell hands links that open a new window to the system browser.
+const COMPONENTS: Components = {
+  a: ({ node: _node, ...props }) => <a {...props} target="_blank" rel="noreferrer" />,
+};
 
 const LOOK = [
   'text-sm leading-relaxed break-words',
@@ -35,7 +41,9 @@ export const GfmPreview = memo(function GfmPreview({
 }) {
   return (
     <div className={`${LOOK} ${className ?? ''}`}>
-      <Markdown remarkPlugins={PLUGINS}>{text === '' ? '_Empty_' : text}</Markdown>
+      <Markdown remarkPlugins={PLUGINS} components={COMPONENTS}>
+        {text === '' ? '_Empty_' : text}
+      </Markdown>
     </div>
   );
 });

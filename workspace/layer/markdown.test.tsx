@@ -24,10 +24,11 @@ describe('Markdown preview', () => {
     expect(screen.getByRole('table')).toBeInTheDocument();
     expect(screen.getAllByRole('checkbox')).toHaveLength(2);
     expect(container.querySelector('del')).toHaveTextContent('gone');
-    expect(screen.getByRole('link', { name: 'https://example.com' })).toHaveAttribute(
-      'href',
-      'https://example.com',
-    );
+    const link = screen.getByRole('link', { name: 'https://example.com' });
+    expect(link).toHaveAttribute('href', 'https://example.com');
+    // Opened outside the window, never in place of the app.
+    expect(link).toHaveAttribute('target', '_blank');
+    expect(link).toHaveAttribute('rel', 'noreferrer');
   });
 
   it('never turns raw HTML or script links into live elements', () => {
