@@ -6,6 +6,7 @@ import { App } from '../app/App';
 
 let cloud: Loopback;
 let name = '';
+let listCut = false;
 
 beforeAll(async () => {
   cloud = await startLoopback((request, res) => {
@@ -18,6 +19,7 @@ beforeAll(async () => {
     }
     if (request.url === '/projects/p1') return reply(res, 200, { name: 'Shop', members: [] });
     if (request.url === '/projects/gone') return reply(res, 403, { error: 'not_a_member' });
+    if (request.url === '/projects' && listCut) return res.socket?.destroy();
     if (request.url.startsWith('/nodes') || request.url.startsWith('/projects')) return reply(res, 200, []);
     if (request.url.startsWith('/cards/inbox')) return reply(res, 200, { assigned: [], pendingApply: [] });
     reply(res, 404, { error: 'not_found' });
@@ -66,5 +68,16 @@ describe('the signed-in root', () => {
     await user.click(screen.getByRole('button', { name: 'Switch project' }));
     expect(await screen.findByRole('heading', { name: 'Projects' })).toBeInTheDocument();
     expect(localStorage.getItem('tarvix.project')).toBeNull();
+  });
+
+  it('says why the project list cannot be shown', async () => {
+    name = 'Ann';
+    listCut = true;
+    localStorage.setItem('tarvix.auth', JSON.stringify({ serverUrl: cloud.url, token: 'tvx_admin' }));
+    localStorage.removeItem('tarvix.project');
+    render(<App />);
+
+    expect(await screen.findByRole('alert')).toHaveTextContent('Server unreachable — check your connection');
+    expect(screen.queryByText(/No projects yet/)).toBeNull();
   });
 });
