@@ -391,7 +391,7 @@ TEST_F(Desktop, BuiltInUiOpensTheWindowReachesLoopbackAndStopsTheHostOnClose) {
   EXPECT_FALSE(alive(hosts[0].pid));
 }
 
-TEST_F(Desktop, ValidBundleServesItsPageAndStartsItsHost) {
+TEST_F(Desktop, ValidBundleServesItsPageStartsItsHostAndEndsOnSigterm) {
   tarvix::testing::BundleSpec spec;
   spec.native = tarvix::build_config::kVersion;
   spec.build = 5;
@@ -410,6 +410,11 @@ TEST_F(Desktop, ValidBundleServesItsPageAndStartsItsHost) {
   ASSERT_EQ(hosts.size(), 1u);
   EXPECT_EQ(hosts[0].script, (dir / "host" / "index.mjs").string());
   EXPECT_EQ(hosts[0].bundle, spec.name());
+
+  // Asked to end by a signal, the program leaves like a closed window.
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  EXPECT_EQ(wait_exit(), 0);
+  EXPECT_FALSE(alive(hosts[0].pid));
 }
 
 TEST_F(Desktop, BundleWhoseHostExitsAtOnceIsMarkedBadAndTheBuiltInUiComesBack) {

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <linux/close_range.h>
 #include <signal.h>
@@ -91,7 +92,13 @@ class WebKitApp final : public App {
   Exit run_loop() override {
     register_scheme();
     g_idle_add(on_ready, this);
+    // A polite request to end (a terminal's Ctrl+C, a session logout) leaves
+    // like closing the window, so the exit clean-up still stops the host.
+    const guint on_int = g_unix_signal_add(SIGINT, on_terminate, this);
+    const guint on_term = g_unix_signal_add(SIGTERM, on_terminate, this);
     gtk_main();
+    g_source_remove(on_int);
+    g_source_remove(on_term);
     // The exit clean-up: the window goes first, then the resource table
     // (which stops the host).
     if (window_) gtk_widget_destroy(window_);
@@ -261,6 +268,11 @@ class WebKitApp final : public App {
       return TRUE;
     }
     return FALSE;
+  }
+
+  static gboolean on_terminate(gpointer data) {
+    static_cast<WebKitApp*>(data)->quit(0, false);
+    return G_SOURCE_CONTINUE;
   }
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
