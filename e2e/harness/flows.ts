@@ -14,10 +14,14 @@ export async function signInWithToken(page: Page, token: string): Promise<void> 
 }
 
 // A fresh account is asked for its name first; the seeded admin may be too.
+// The project list also shows while the user's own record is loading, so it
+// counts as "already named" only once it shows that name; until then the
+// welcome screen may still replace it.
 export async function nameIfAsked(page: Page, name: string): Promise<void> {
   const welcome = page.getByRole('heading', { name: 'Welcome to Tarvix' });
   const projects = page.getByRole('heading', { name: 'Projects', exact: true });
-  await expect(welcome.or(projects)).toBeVisible();
+  const named = page.getByText(name, { exact: true });
+  await expect(welcome.or(named)).toBeVisible();
   if (await welcome.isVisible()) {
     await expect(page.getByRole('button', { name: 'Continue' })).toBeDisabled();
     await page.getByLabel('Name').fill(name);
