@@ -12,6 +12,8 @@ import type { Client } from './request';
 export interface ApiContextValue {
   api: Client;
   hostApi: Client;
+  /** The local host's address, which every host call of the UI uses. */
+  hostUrl: string;
   serverUrl: string;
   token: string;
 }
@@ -32,6 +34,7 @@ export function ApiProvider({ credentials, hostUrl = HOST_URL, children }: ApiPr
     () => ({
       api: createServerClient({ serverUrl, token }),
       hostApi: createHostClient({ serverUrl, token }, hostUrl),
+      hostUrl,
       serverUrl,
       token,
     }),
@@ -48,7 +51,6 @@ export function useApi(): ApiContextValue {
 
 /** The plain host client for the local host that the session's host client talks to. */
 export function usePlainHostApi(): Client {
-  const { hostApi } = useApi();
-  const base = hostApi.baseUrl;
-  return useMemo(() => (base === HOST_URL ? plainHostApi : createPlainHostClient(base)), [base]);
+  const { hostUrl } = useApi();
+  return useMemo(() => (hostUrl === HOST_URL ? plainHostApi : createPlainHostClient(hostUrl)), [hostUrl]);
 }

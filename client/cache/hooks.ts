@@ -6,7 +6,7 @@ import type { AgentModel } from '../model/enums';
 import type { RunEvent } from './events';
 import { openLiveChannel } from './live';
 import { readStore, subscribeStore } from './localStore';
-import { openRunEvents } from './runEvents';
+import { openRunEvents, type RunStreamEnd } from './runEvents';
 
 /** The project's live channel while the calling screen is shown; gives whether it is connected. */
 export function useLiveChannel(projectId: string | null | undefined): boolean {
@@ -29,18 +29,33 @@ export function useLiveChannel(projectId: string | null | undefined): boolean {
   return connected;
 }
 
-/** The events of a run received so far; empty without a run id. */
-export function useRunEvents(runId: string | null | undefined, baseUrl?: string): RunEvent[] {
-  const [events, setEvents] = useState<RunEvent[]>([]);
+export interface RunStream {
+  /** The events received so far, in arrival order. */
+  events: RunEvent[];
+  /** Null while the stream is open (or there is no run); how it ended otherwise. */
+  end: RunStreamEnd | null;
+}
+
+const NO_STREAM: RunStream = { events: [], end: null };
+
+/**
+ * A run's event stream from the session's local host while the calling screen
+ * is shown; empty without a run id. A stream cut without `done` says so, so
+ * that a run whose host went away does not look as if it were still running.
+ */
+export function useRunEvents(runId: string | null | undefined): RunStream {
+  const { hostUrl } = useApi();
+  const [stream, setStream] = useState<RunStream>(NO_STREAM);
   useEffect(() => {
-    setEvents([]);
+    setStream(NO_STREAM);
     if (!runId) return;
     return openRunEvents(runId, {
-      baseUrl,
-      onEvent: (event) => setEvents((list) => [...list, event]),
+      baseUrl: hostUrl,
+      onEvent: (event) => setStream((current) => ({ ...current, events: [...current.events, event] })),
+      onEnd: (end) => setStream((current) => ({ ...current, end })),
     });
-  }, [runId, baseUrl]);
-  return events;
+  }, [runId, hostUrl]);
+  return stream;
 }
 
 export function useAgentModel(): AgentModel {

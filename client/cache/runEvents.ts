@@ -1,11 +1,14 @@
 import { HOST_URL } from '../api/clients';
 import { RunEvent } from './events';
 
+/** How a stream ended by itself: after its `done` event, or cut (an error, or its server closed it). */
+export type RunStreamEnd = 'done' | 'cut';
+
 export interface RunStreamOptions {
   baseUrl?: string;
   onEvent: (event: RunEvent) => void;
-  /** The stream ended, by `done`, by an error or by its server. */
-  onEnd?: () => void;
+  /** Not called when the caller closes the stream. */
+  onEnd?: (end: RunStreamEnd) => void;
 }
 
 /**
@@ -18,11 +21,11 @@ export function openRunEvents(runId: string, options: RunStreamOptions): () => v
   const base = (options.baseUrl ?? HOST_URL).replace(/\/+$/, '');
   const url = `${base}/runs/${encodeURIComponent(runId)}/events`;
   let ended = false;
-  const end = () => {
+  const end = (how: RunStreamEnd | null) => {
     if (ended) return;
     ended = true;
     abort.abort();
-    options.onEnd?.();
+    if (how) options.onEnd?.(how);
   };
 
   const dispatch = (data: string): boolean => {
@@ -38,31 +41,29 @@ export function openRunEvents(runId: string, options: RunStreamOptions): () => v
     return event.data.type === 'done';
   };
 
-  (async () => {
+  (async (): Promise<RunStreamEnd> => {
     const reply = await fetch(url, { headers: { accept: 'text/event-stream' }, signal: abort.signal });
-    if (!reply.ok || !reply.body) return;
+    if (!reply.ok || !reply.body) return 'cut';
     const reader = reply.body.pipeThrough(new TextDecoderStream()).getReader();
     let buffer = '';
     let data: string[] = [];
     for (;;) {
       const { value, done } = await reader.read();
-      if (done || ended) return;
+      if (done || ended) return 'cut';
       buffer += value;
       // A trailing \r may be the first half of \r\n split across chunks.
       const lines = buffer.split(/\r\n|\r(?!$)|\n/);
       buffer = lines.pop() ?? '';
       for (const line of lines) {
         if (line === '') {
-          if (data.length > 0 && dispatch(data.join('\n'))) return;
+          if (data.length > 0 && dispatch(data.join('\n'))) return 'done';
           data = [];
         } else if (line.startsWith('data:')) {
           data.push(line.slice(line.startsWith('data: ') ? 6 : 5));
         }
       }
     }
-  })()
-    .catch(() => undefined)
-    .finally(end);
+  })().then(end, () => end('cut'));
 
-  return end;
+  return () => end(null);
 }

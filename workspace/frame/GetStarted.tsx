@@ -1,13 +1,19 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { inspectProject, plainHostApi, setRepoPath, useApi } from '@tarvix/client/api';
-import { queries, storeKeys, useAction, useStoredValue, writeStore } from '@tarvix/client/cache';
+import {
+  queries,
+  storeKeys,
+  useAction,
+  useRunEvents,
+  useStoredValue,
+  writeStore,
+} from '@tarvix/client/cache';
 import { Check, Loader2 } from 'lucide-react';
 import { type ReactNode, useEffect, useState } from 'react';
 import { RepoPathField } from '../setup/RepoPathField';
 import { Button } from '../ui';
 import { INSPECT_BRANCH, inspectionState, type StepLook, stepLooks } from './inspection';
 import type { ViewProps } from './slots';
-import { useRunStream } from './useRunStream';
 
 export interface GetStartedProps extends ViewProps {
   onOpenSetup: () => void;
@@ -46,7 +52,7 @@ export function GetStarted({ projectId, navigate, onOpenSetup }: GetStartedProps
   const branches = useQuery(queries.branches(plainHostApi, projectId));
   const setup = useQuery(queries.setup(plainHostApi, projectId));
   const runId = useStoredValue(storeKeys.inspect(projectId));
-  const { events, ended } = useRunStream(runId);
+  const { events, end } = useRunEvents(runId);
   const [path, setPath] = useState('');
 
   const saveRepo = useAction((repoPath: string) => setRepoPath(plainHostApi, projectId, repoPath));
@@ -59,7 +65,7 @@ export function GetStarted({ projectId, navigate, onOpenSetup }: GetStartedProps
     linked,
     runId,
     events,
-    streamEnded: ended,
+    streamEnded: end !== null,
     branchNames: (branches.data?.branches ?? []).map((branch) => branch.name),
   });
   const [look1, look2, look3] = stepLooks(state);
@@ -67,7 +73,7 @@ export function GetStarted({ projectId, navigate, onOpenSetup }: GetStartedProps
   const product = nodes.data?.find((node) => node.kind === 'product');
 
   // The inspection's end changes maps, branches and proposals: fetch everything again.
-  const finished = events.some((event) => event.type === 'done');
+  const finished = end === 'done';
   useEffect(() => {
     if (finished) void queryClient.invalidateQueries();
   }, [finished, queryClient]);
