@@ -1,12 +1,15 @@
 import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { type Loopback, reply, startLoopback } from '../../client/testing/loopback';
+import { deadUrl, type Loopback, reply, startLoopback } from '../../client/testing/loopback';
 import { App } from './App';
 
 let cloud: Loopback;
+let hostUrl: string;
 let name = 'Ann Lee';
 beforeAll(async () => {
+  // No screen here needs the local host: any request for it finds nobody.
+  hostUrl = await deadUrl();
   cloud = await startLoopback((request, res) => {
     if (request.headers.authorization !== 'Bearer tvx_admin') {
       reply(res, 401, { error: 'unauthorized' });
@@ -30,7 +33,7 @@ afterEach(() => {
 describe('the root', () => {
   it('signs in with an access token, names the user, and signs out again', async () => {
     const user = userEvent.setup();
-    render(<App />);
+    render(<App hostUrl={hostUrl} />);
     await user.click(await screen.findByRole('button', { name: 'Use an access token' }));
     await user.type(screen.getByLabelText('Token'), 'tvx_admin');
     await user.click(screen.getByRole('button', { name: 'Sign in' }));
@@ -47,7 +50,7 @@ describe('the root', () => {
 
   it('returns to sign-in when a stored token is refused by a query', async () => {
     localStorage.setItem('tarvix.auth', JSON.stringify({ serverUrl: cloud.url, token: 'tvx_revoked' }));
-    render(<App />);
+    render(<App hostUrl={hostUrl} />);
     expect(await screen.findByText('Sign in to Tarvix')).toBeInTheDocument();
     expect(localStorage.getItem('tarvix.auth')).toBeNull();
   });
@@ -55,7 +58,7 @@ describe('the root', () => {
   it('starts with a fresh cache for the next session', async () => {
     const user = userEvent.setup();
     localStorage.setItem('tarvix.auth', JSON.stringify({ serverUrl: cloud.url, token: 'tvx_admin' }));
-    render(<App />);
+    render(<App hostUrl={hostUrl} />);
     expect(await screen.findByRole('heading', { name: 'Projects' })).toBeInTheDocument();
     expect(await screen.findByText('Ann Lee')).toBeInTheDocument();
     await user.click(screen.getByRole('button', { name: 'Sign out' }));

@@ -14,12 +14,12 @@ const SignedIn = lazy(() => signedIn.then((m) => ({ default: m.SignedIn })));
  * A cache of its own for every session (the auth provider remounts this part
  * when the token changes), so one user's data never shows for the next.
  */
-function SessionRoot() {
+function SessionRoot({ hostUrl }: AppProps) {
   const { credentials } = useAuth();
   const [queryClient] = useState(createQueryClient);
   if (!credentials) return <SignInScreen />;
   return (
-    <ApiProvider credentials={credentials}>
+    <ApiProvider credentials={credentials} hostUrl={hostUrl}>
       <QueryClientProvider client={queryClient}>
         <OnDemand>
           <SignedIn />
@@ -29,11 +29,16 @@ function SessionRoot() {
   );
 }
 
-export function App() {
+export interface AppProps {
+  /** The local host's address; only tests point it at a stand-in. */
+  hostUrl?: string;
+}
+
+export function App({ hostUrl }: AppProps) {
   return (
     <TooltipProvider delayDuration={300}>
       <AuthProvider>
-        <SessionRoot />
+        <SessionRoot hostUrl={hostUrl} />
       </AuthProvider>
       <Toaster />
     </TooltipProvider>

@@ -1,5 +1,5 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { inspectProject, plainHostApi, setRepoPath, useApi } from '@tarvix/client/api';
+import { inspectProject, setRepoPath, useApi, usePlainHostApi } from '@tarvix/client/api';
 import {
   queries,
   storeKeys,
@@ -44,18 +44,18 @@ const Code = ({ children }: { children: string }) => (
 );
 
 export function GetStarted({ projectId, navigate, onOpenSetup }: GetStartedProps) {
-  const { hostApi } = useApi();
-  const { api } = useApi();
+  const { api, hostApi } = useApi();
+  const plainHost = usePlainHostApi();
   const queryClient = useQueryClient();
-  const repo = useQuery(queries.repo(plainHostApi, projectId));
+  const repo = useQuery(queries.repo(plainHost, projectId));
   const nodes = useQuery(queries.nodes(api, projectId));
-  const branches = useQuery(queries.branches(plainHostApi, projectId));
-  const setup = useQuery(queries.setup(plainHostApi, projectId));
+  const branches = useQuery(queries.branches(plainHost, projectId));
+  const setup = useQuery(queries.setup(plainHost, projectId));
   const runId = useStoredValue(storeKeys.inspect(projectId));
   const { events, end } = useRunEvents(runId);
   const [path, setPath] = useState('');
 
-  const saveRepo = useAction((repoPath: string) => setRepoPath(plainHostApi, projectId, repoPath));
+  const saveRepo = useAction((repoPath: string) => setRepoPath(plainHost, projectId, repoPath));
   const inspect = useAction(() => inspectProject(hostApi, projectId), {
     onSuccess: (reply) => writeStore(storeKeys.inspect(projectId), reply.id),
   });

@@ -1,5 +1,5 @@
 import { useQuery } from '@tanstack/react-query';
-import { createNode, plainHostApi, useApi } from '@tarvix/client/api';
+import { createNode, useApi, usePlainHostApi } from '@tarvix/client/api';
 import { useAuth } from '@tarvix/client/auth';
 import { queries, readStore, storeKeys, useAction, useLiveChannel, writeStore } from '@tarvix/client/cache';
 import { useCallback, useEffect, useRef, useState } from 'react';
@@ -34,7 +34,8 @@ export interface ProjectFrameProps {
 // dialog would be lost with the flag already written.
 function useFirstSetupCheck(projectId: string, shown: boolean, open: () => void) {
   const [pending] = useState(() => readStore(storeKeys.setup(projectId)) === null);
-  const setup = useQuery(queries.setup(plainHostApi, projectId, pending));
+  const plainHost = usePlainHostApi();
+  const setup = useQuery(queries.setup(plainHost, projectId, pending));
   const handled = useRef(false);
   useEffect(() => {
     if (!pending || !shown || handled.current || !setup.data) return;
@@ -55,17 +56,18 @@ export function ProjectFrame(props: ProjectFrameProps) {
 
 function ProjectFrameBody({ projectId, onSwitch }: ProjectFrameProps) {
   const { api, serverUrl } = useApi();
+  const plainHost = usePlainHostApi();
   const { logout } = useAuth();
   const slots = useFrameSlots();
   const me = useQuery(queries.me(api));
   const project = useQuery(queries.project(api, projectId));
-  const repo = useQuery(queries.repo(plainHostApi, projectId));
+  const repo = useQuery(queries.repo(plainHost, projectId));
   const inbox = useQuery(queries.inbox(api, projectId));
-  const health = useQuery(queries.health(plainHostApi));
+  const health = useQuery(queries.health(plainHost));
   const nodes = useQuery(queries.nodes(api, projectId));
-  const branches = useQuery(queries.branches(plainHostApi, projectId));
+  const branches = useQuery(queries.branches(plainHost, projectId));
   const configured = repo.data?.configured === true;
-  const entities = useQuery(queries.entities(plainHostApi, projectId, configured));
+  const entities = useQuery(queries.entities(plainHost, projectId, configured));
   const live = useLiveChannel(projectId);
 
   const [route, setRoute] = useState<Route>(() => readRoute(projectId));

@@ -1,10 +1,11 @@
 import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { type Loopback, reply, startLoopback } from '../../client/testing/loopback';
 import { App } from '../app/App';
 
 let cloud: Loopback;
+let host: Loopback;
 let name = '';
 let listCut = false;
 
@@ -24,20 +25,24 @@ beforeAll(async () => {
     if (request.url.startsWith('/cards/inbox')) return reply(res, 200, { assigned: [], pendingApply: [] });
     reply(res, 404, { error: 'not_found' });
   });
+  host = await startLoopback((request, res) => {
+    if (request.url === '/health') return reply(res, 200, { ok: true });
+    if (request.url === '/projects/p1/repo') return reply(res, 200, { configured: false });
+    reply(res, 404, { error: 'not_found' });
+  });
   localStorage.setItem('tarvix.serverUrl', cloud.url);
 });
-afterAll(() => cloud.close());
+afterAll(() => Promise.all([cloud.close(), host.close()]));
 afterEach(cleanup);
 
 describe('the signed-in root', () => {
   it('asks a nameless user for a name first, then opens the project that was open', async () => {
     localStorage.setItem('tarvix.auth', JSON.stringify({ serverUrl: cloud.url, token: 'tvx_admin' }));
     localStorage.setItem('tarvix.project', 'p1');
-    // The set-up check is not under test; without its flag a local host left
-    // running on this machine could open its dialog over the frame.
+    // The set-up check is not under test here.
     localStorage.setItem('tarvix.setup.p1', 'seen');
     const user = userEvent.setup();
-    render(<App />);
+    render(<App hostUrl={host.url} />);
 
     expect(await screen.findByRole('heading', { name: 'Welcome to Tarvix' })).toBeTruthy();
     expect(screen.getByText('Acme').parentElement?.textContent).toBe(
@@ -55,6 +60,7 @@ describe('the signed-in root', () => {
     expect(await screen.findByRole('button', { name: 'Shop' })).toBeTruthy();
     expect(cloud.received.find((r) => r.method === 'PATCH')?.body).toBe(JSON.stringify({ name: 'Ann' }));
     expect(screen.getByRole('heading', { name: 'Get started' })).toBeTruthy();
+    await vi.waitFor(() => expect(host.received.map((r) => r.url)).toContain('/projects/p1/repo'));
   });
 
   it('says why a project can no longer be opened and leads back to the list', async () => {
@@ -62,7 +68,7 @@ describe('the signed-in root', () => {
     localStorage.setItem('tarvix.auth', JSON.stringify({ serverUrl: cloud.url, token: 'tvx_admin' }));
     localStorage.setItem('tarvix.project', 'gone');
     const user = userEvent.setup();
-    render(<App />);
+    render(<App hostUrl={host.url} />);
 
     expect(await screen.findByRole('alert')).toHaveTextContent("You're not a member of this project");
     await user.click(screen.getByRole('button', { name: 'Switch project' }));
@@ -75,7 +81,7 @@ describe('the signed-in root', () => {
     listCut = true;
     localStorage.setItem('tarvix.auth', JSON.stringify({ serverUrl: cloud.url, token: 'tvx_admin' }));
     localStorage.removeItem('tarvix.project');
-    render(<App />);
+    render(<App hostUrl={host.url} />);
 
     expect(await screen.findByRole('alert')).toHaveTextContent('Server unreachable — check your connection');
     expect(screen.queryByText(/No projects yet/)).toBeNull();

@@ -1,4 +1,4 @@
-import { plainHostApi, setRepoPath } from '@tarvix/client/api';
+import { setRepoPath, usePlainHostApi } from '@tarvix/client/api';
 import { useAction } from '@tarvix/client/cache';
 import { useState } from 'react';
 import { Button, Dialog, DialogContent, DialogFooter } from '../ui';
@@ -19,7 +19,8 @@ export function LocalRepoDialog(props: LocalRepoDialogProps) {
 // refusal keeps the dialog open with the action's error toast.
 function LocalRepoForm({ projectId, repoPath, open, onOpenChange }: LocalRepoDialogProps) {
   const [path, setPath] = useState(repoPath ?? '');
-  const save = useAction((value: string) => setRepoPath(plainHostApi, projectId, value), {
+  const plainHost = usePlainHostApi();
+  const save = useAction((value: string) => setRepoPath(plainHost, projectId, value), {
     onSuccess: () => onOpenChange(false),
   });
   const enabled = path.trim() !== '' && !save.isPending;

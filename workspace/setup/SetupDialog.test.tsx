@@ -1,13 +1,18 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { plainHostApi } from '@tarvix/client/api';
-import { queries } from '@tarvix/client/cache';
+import { ApiProvider } from '@tarvix/client/api';
+import { queryKeys } from '@tarvix/client/cache';
 import type { SetupReply } from '@tarvix/client/model';
 import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { deadUrl } from '../../client/testing/loopback';
 import { TooltipProvider } from '../ui';
 import { SetupDialog } from './SetupDialog';
 
+let hostUrl: string;
+beforeAll(async () => {
+  hostUrl = await deadUrl();
+});
 afterEach(cleanup);
 
 const reply = (statuses: Record<string, 'ok' | 'todo' | 'waiting'>): SetupReply => ({
@@ -16,17 +21,20 @@ const reply = (statuses: Record<string, 'ok' | 'todo' | 'waiting'>): SetupReply 
   checks: Object.entries(statuses).map(([id, status]) => ({ id, status, detail: `${id} detail` })),
 });
 
-// The reply is seeded into the cache and kept fresh, so no request leaves the test.
+// The reply is seeded into the cache and kept fresh; a request that left anyway
+// would find no local host.
 function renderWith(data: SetupReply) {
   const client = new QueryClient({ defaultOptions: { queries: { staleTime: Number.POSITIVE_INFINITY } } });
-  const key = queries.setup(plainHostApi, 'p1').queryKey;
+  const key = queryKeys.setup('p1');
   client.setQueryData(key, data);
   render(
-    <QueryClientProvider client={client}>
-      <TooltipProvider>
-        <SetupDialog projectId="p1" open onOpenChange={() => {}} onLinkRepository={() => {}} />
-      </TooltipProvider>
-    </QueryClientProvider>,
+    <ApiProvider credentials={{ serverUrl: 'http://cloud.invalid', token: 'tvx_t' }} hostUrl={hostUrl}>
+      <QueryClientProvider client={client}>
+        <TooltipProvider>
+          <SetupDialog projectId="p1" open onOpenChange={() => {}} onLinkRepository={() => {}} />
+        </TooltipProvider>
+      </QueryClientProvider>
+    </ApiProvider>,
   );
   return { client, key };
 }

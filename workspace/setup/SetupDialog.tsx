@@ -1,5 +1,5 @@
 import { useIsFetching, useQuery } from '@tanstack/react-query';
-import { plainHostApi } from '@tarvix/client/api';
+import { usePlainHostApi } from '@tarvix/client/api';
 import { queries } from '@tarvix/client/cache';
 import { useState } from 'react';
 import { Button, Dialog, DialogContent, DialogFooter } from '../ui';
@@ -19,7 +19,8 @@ export function SetupDialog(props: SetupDialogProps) {
 }
 
 function SetupDialogBody({ projectId, open, onOpenChange, onLinkRepository }: SetupDialogProps) {
-  const setupQuery = queries.setup(plainHostApi, projectId);
+  const plainHost = usePlainHostApi();
+  const setupQuery = queries.setup(plainHost, projectId);
   const setup = useQuery(setupQuery);
   const fetching = useIsFetching({ queryKey: setupQuery.queryKey }) > 0;
   const [chosen, setChosen] = useState<string[] | null>(null);

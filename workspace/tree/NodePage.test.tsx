@@ -1,6 +1,5 @@
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { ApiProvider, plainHostApi } from '@tarvix/client/api';
-import { queries } from '@tarvix/client/cache';
+import { ApiProvider } from '@tarvix/client/api';
 import type { Node } from '@tarvix/client/model';
 import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
@@ -28,13 +27,18 @@ const feature: Node = {
 };
 
 let cloud: Loopback;
+let host: Loopback;
 beforeAll(async () => {
   cloud = await startLoopback((request, res) => {
     if (request.url === '/nodes/n1') return reply(res, 200, feature);
     reply(res, 404, { error: 'not_found' });
   });
+  host = await startLoopback((request, res) => {
+    if (request.url === '/projects/p1/repo') return reply(res, 200, { configured: false });
+    reply(res, 404, { error: 'not_found' });
+  });
 });
-afterAll(() => cloud.close());
+afterAll(() => Promise.all([cloud.close(), host.close()]));
 afterEach(cleanup);
 
 function LayerStandIn({ layerId, cardId }: LayerViewProps) {
@@ -44,8 +48,6 @@ function LayerStandIn({ layerId, cardId }: LayerViewProps) {
 function renderPage(first: Extract<Route, { view: 'node' }>) {
   const routes: Route[] = [];
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-  // The repository is the local host's; it is answered here so nothing leaves for port 8788.
-  client.setQueryData(queries.repo(plainHostApi, 'p1').queryKey, { configured: false });
   function Harness() {
     const [route, setRoute] = useState(first);
     const navigate = vi.fn((next: Route) => {
@@ -55,7 +57,7 @@ function renderPage(first: Extract<Route, { view: 'node' }>) {
     return <NodePage projectId="p1" route={route} navigate={navigate} />;
   }
   render(
-    <ApiProvider credentials={{ serverUrl: cloud.url, token: 'tvx_t' }}>
+    <ApiProvider credentials={{ serverUrl: cloud.url, token: 'tvx_t' }} hostUrl={host.url}>
       <QueryClientProvider client={client}>
         <TooltipProvider>
           <FrameSlotsProvider slots={{ LayerView: LayerStandIn }}>

@@ -1,5 +1,5 @@
 import { useQuery } from '@tanstack/react-query';
-import { linkBranch, plainHostApi, updateNode, useApi } from '@tarvix/client/api';
+import { linkBranch, updateNode, useApi, usePlainHostApi } from '@tarvix/client/api';
 import { queries, useAction } from '@tarvix/client/cache';
 import { describeError } from '@tarvix/client/errors';
 import type { Node, NodeStatus } from '@tarvix/client/model';
@@ -39,8 +39,9 @@ export function NodePage({ projectId, route, navigate }: NodePageProps) {
 
 function NodeContent({ projectId, node, route, navigate }: NodePageProps & { node: Node }) {
   const { api, hostApi } = useApi();
+  const plainHost = usePlainHostApi();
   const slots = useFrameSlots();
-  const repo = useQuery(queries.repo(plainHostApi, projectId));
+  const repo = useQuery(queries.repo(plainHost, projectId));
   const [threadsOpen, setThreadsOpen] = useState(false);
   const setStatus = useAction((status: NodeStatus) => updateNode(api, node.id, { status }));
   const setBranch = useAction(async (branch: string | null) => {
