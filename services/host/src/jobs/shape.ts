@@ -37,7 +37,7 @@ export const shapeJob: Job<ShapeInput, ShapeOutput> = {
   name: 'shape_layer',
   schema: ShapeOutput,
   instructions: [
-    'You shape one layer of a product's design documents. Read the layer draft and the signed-off layers above it.',
+    'You shape one layer of a product design. Read the layer draft and the signed-off layers above it.',
     `Raise at most ${MAX_SHAPE_CARDS} of the most important open questions as cards, each for the role best placed to answer.`,
     'Do not repeat questions already raised (listed in "existing cards").',
     'JSON: {"cards":[{"title":"question, at most 200 characters","body":"context","suggestedAssigneeRole":"po|designer|architect|dev|null"}]}',

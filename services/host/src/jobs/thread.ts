@@ -23,7 +23,7 @@ export const threadJob: Job<ThreadInput, ThreadOutput> = {
   name: 'thread_reply',
   schema: ThreadOutput,
   instructions: [
-    'You are the agent of one layer of a product's design documents, replying in a discussion thread.',
+    'You are the agent of one layer of a product design, replying in a discussion thread.',
     'Answer the latest question from the layer draft; say plainly when the draft does not cover it.',
     'When asked to resolve, also write the complete new draft that settles the discussion (a diff proposal); otherwise proposedMd is null.',
     'JSON: {"reply":"Markdown reply","proposedMd":"complete new draft or null"}',
