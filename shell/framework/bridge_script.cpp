@@ -4,7 +4,8 @@ namespace tarvix::framework {
 
 std::string_view bridge_script() {
   // Calls and answers cross between the worlds as JSON text; refusals become
-  // Errors carrying a `code` the page can read.
+  // Errors carrying a `code` the page can read. Events arrive the same way and
+  // go to the handlers that listen() registered, by listener id.
   static constexpr char kScript[] = R"JS((() => {
   if (window.__TARVIX__) return;
   const pending = new Map();
@@ -18,6 +19,17 @@ std::string_view bridge_script() {
     pending.delete(reply.id);
     settle(reply);
   });
+  const handlers = new Map();
+  document.addEventListener('tarvix:event', (event) => {
+    let message;
+    try { message = JSON.parse(event.detail); } catch { return; }
+    for (const id of message.listeners || []) {
+      const handler = handlers.get(id);
+      if (!handler) continue;
+      try { handler({ event: message.event, id, payload: message.payload }); }
+      catch (e) { setTimeout(() => { throw e; }); }
+    }
+  });
   const invoke = (command, args) => new Promise((resolve, reject) => {
     const id = nextId++;
     let message;
@@ -30,8 +42,17 @@ std::string_view bridge_script() {
     pending.set(id, (reply) => (reply.ok ? resolve(reply.value) : reject(fail(reply.code, reply.message))));
     document.dispatchEvent(new CustomEvent('tarvix:invoke', { detail: message }));
   });
+  const listen = async (event, handler) => {
+    if (typeof handler !== 'function') throw fail('invalid_args', 'listen needs a handler function');
+    const id = await invoke('plugin:event|listen', { event });
+    handlers.set(id, handler);
+    return async () => {
+      if (!handlers.delete(id)) return;
+      await invoke('plugin:event|unlisten', { event, id });
+    };
+  };
   Object.defineProperty(window, '__TARVIX__', {
-    value: Object.freeze({ invoke }), writable: false, configurable: false, enumerable: false,
+    value: Object.freeze({ invoke, listen }), writable: false, configurable: false, enumerable: false,
   });
 })();)JS";
   return kScript;

@@ -1,6 +1,10 @@
+#include <algorithm>
+#include <iterator>
+
 #include "framework/app.h"
 #include "framework/backend.h"
 #include "framework/bridge_script.h"
+#include "framework/plugins/core.h"
 
 namespace tarvix::framework {
 
@@ -27,17 +31,11 @@ Result<std::unique_ptr<App>> Builder::build(Context context) {
   parts.assets = context.take_assets();
   if (!parts.assets) return Result<std::unique_ptr<App>>::failure("no asset provider");
   parts.page_scripts.emplace_back(bridge_script());
-  // The application information every page may read.
-  const std::pair<const char*, std::string> info[] = {
-      {"plugin:app|version", parts.config.version},
-      {"plugin:app|name", parts.config.product_name},
-      {"plugin:app|identifier", parts.config.identifier}};
-  for (const auto& [command, value] : info) {
-    parts.commands[command] = [value](Invocation, Reply reply) {
-      reply(CommandResult::success(value));
-    };
-  }
-  for (auto& p : plugins_) {
+  // The framework's own facilities come first, so a program's plug-in cannot
+  // take their names.
+  std::vector<Plugin> all = plugins::core_plugins(parts.config);
+  std::ranges::move(plugins_, std::back_inserter(all));
+  for (auto& p : all) {
     if (!p.page_script.empty()) parts.page_scripts.push_back(std::move(p.page_script));
     for (auto& [name, fn] : p.commands) {
       const std::string full = "plugin:" + p.name + "|" + name;

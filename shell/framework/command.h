@@ -9,6 +9,8 @@
 
 namespace tarvix::framework {
 
+class EventHub;
+class HandleTable;
 class NativeUi;
 
 // The outcome of one bridge call, as the page receives it.
@@ -33,7 +35,10 @@ struct Invocation {
   std::string command;
   nlohmann::json args;  // always an object
   AppHandle app;
-  NativeUi* native = nullptr;  // the window's native dialogs and opener
+  NativeUi* native = nullptr;  // the calling window's native side
+  std::string window;          // the calling window's label
+  HandleTable* handles = nullptr;
+  EventHub* events = nullptr;
 };
 
 using CommandFn = std::function<void(Invocation, Reply)>;

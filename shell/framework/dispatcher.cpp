@@ -34,7 +34,9 @@ void Dispatcher::dispatch(std::string_view message, const AppHandle& app, Native
 
   // Handlers run inside C callbacks of the webview: nothing may escape.
   try {
-    commands_.find(command)->second(Invocation{command, std::move(args), app, native}, reply);
+    commands_.find(command)->second(Invocation{command, std::move(args), app, native,
+                                               capability_.window, handles_.get(), events_.get()},
+                                    reply);
   } catch (const std::exception& e) {
     reply(CommandResult::error("failed", e.what()));
   } catch (...) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "framework/command.h"
+#include "framework/event_hub.h"
+#include "framework/handle_table.h"
 #include "framework/permissions.h"
 
 namespace tarvix::framework {
@@ -21,9 +24,14 @@ class Dispatcher {
   void dispatch(std::string_view message, const AppHandle& app, NativeUi* native,
                 Reply reply) const;
 
+  // The page's listeners; the backend drops a window's when it loads a page.
+  [[nodiscard]] EventHub& events() const { return *events_; }
+
  private:
   Capability capability_;
   CommandMap commands_;
+  std::unique_ptr<HandleTable> handles_ = std::make_unique<HandleTable>();
+  std::unique_ptr<EventHub> events_ = std::make_unique<EventHub>();
 };
 
 // The text the page's bridge script reads back: {"ok":true,"value":...} or

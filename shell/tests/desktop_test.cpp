@@ -18,6 +18,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -137,8 +138,9 @@ class TestServer {
   std::deque<std::string> reports_;
 };
 
-// Runs in every page. A step may list bridge calls to make, links to click
-// and a command to invoke last (without waiting for it).
+// Runs in every page. A step may list bridge calls to make, an event to
+// listen to and emit, links to click and a command to invoke last (without
+// waiting for it).
 constexpr char kPageScript[] = R"JS((async () => {
   const base = 'http://127.0.0.1:@PORT@';
   const step = await (await fetch(base + '/step')).json();
@@ -151,6 +153,18 @@ constexpr char kPageScript[] = R"JS((async () => {
   for (const [name, command, args] of step.calls || []) {
     try { out.calls[name] = { ok: await window.__TARVIX__.invoke(command, args) }; }
     catch (e) { out.calls[name] = { code: e.code, message: e.message }; }
+  }
+  if (step.event) {
+    // Heard once through listen(); after unlistening, a second emit is not.
+    const { name, payload } = step.event;
+    const heard = [];
+    const unlisten = await window.__TARVIX__.listen(name, (e) => heard.push(e.payload));
+    await window.__TARVIX__.invoke('plugin:event|emit', { event: name, payload });
+    for (let i = 0; i < 100 && heard.length === 0; i++) await new Promise((r) => setTimeout(r, 20));
+    await unlisten();
+    await window.__TARVIX__.invoke('plugin:event|emit', { event: name, payload: 'late' });
+    await new Promise((r) => setTimeout(r, 200));
+    out.heard = heard;
   }
   if (step.confirm) out.confirm = await window.confirm('Proceed?');
   for (const [href, init] of step.clicks || []) {
@@ -342,8 +356,16 @@ TEST_F(Desktop, BuiltInUiOpensTheWindowReachesLoopbackAndStopsTheHostOnClose) {
          {"file_url", "plugin:opener|open_url", {{"url", "file:///etc/passwd"}}},
          {"other_key", "plugin:credentials|get", {{"key", "other"}}},
          {"version", "plugin:app|version", json::object()},
+         {"title", "plugin:window|title", json::object()},
+         {"inner_size", "plugin:window|inner_size", json::object()},
+         {"join", "plugin:path|join", {{"paths", {"/a", "b", "../c"}}}},
+         {"reveal",
+          "plugin:opener|reveal_item_in_dir",
+          {{"path", (root_.path() / "page.js").string()}}},
+         {"menu", "plugin:menu|new", json::object()},
          {"set", "plugin:credentials|set", {{"key", "tarvix.auth"}, {"value", "s3"}}},
          {"get", "plugin:credentials|get", {{"key", "tarvix.auth"}}}}},
+       {"event", {{"name", "tarvix:test-ping"}, {"payload", {{"n", 1}}}}},
        {"confirm", true},
        {"frameProbe", true},
        {"clicks", json::array({json::array({"https://example.com/docs", json::object()}),
@@ -362,6 +384,12 @@ TEST_F(Desktop, BuiltInUiOpensTheWindowReachesLoopbackAndStopsTheHostOnClose) {
   EXPECT_EQ(calls["other_key"]["code"], "not_permitted");
   EXPECT_EQ(calls["get"]["ok"], "s3");
   EXPECT_EQ(calls["version"]["ok"], tarvix::build_config::kVersion);
+  EXPECT_EQ(calls["title"]["ok"], "Tarvix");
+  EXPECT_EQ(calls["inner_size"]["ok"], json({{"width", 1280}, {"height", 800}}));
+  EXPECT_EQ(calls["join"]["ok"], "/a/c");
+  EXPECT_EQ(calls["reveal"]["ok"], nullptr) << calls["reveal"].dump();
+  EXPECT_EQ(calls["menu"]["code"], "unknown_command");
+  EXPECT_EQ((*report)["heard"], json::array({{{"n", 1}}}));
   EXPECT_EQ((*report)["confirm"], true);
 
   const auto frame = server_.next_report();
@@ -380,11 +408,20 @@ TEST_F(Desktop, BuiltInUiOpensTheWindowReachesLoopbackAndStopsTheHostOnClose) {
   EXPECT_EQ(hosts[0].script, (root_.path() / "app" / "host" / "dist" / "index.mjs").string());
   EXPECT_EQ(hosts[0].bundle, "none");
   EXPECT_TRUE(alive(hosts[0].pid));
-  // Only the plain left click on a web link went to the system's handler.
-  for (int i = 0; i < 40 && !fs::exists(root_.path() / "open.log"); ++i) {
-    std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_EQ(read_file(root_.path() / "open.log"), "https://example.com/docs\n");
+  // Only the plain left click on a web link went to the system's handler,
+  // besides the folder of the revealed file. The two start independently, so
+  // their lines may come in either order.
+  const auto opened = [this] {
+    std::multiset<std::string> lines;
+    std::istringstream log(fs::exists(root_.path() / "open.log")
+                               ? read_file(root_.path() / "open.log")
+                               : std::string());
+    for (std::string line; std::getline(log, line);) lines.insert(line);
+    return lines;
+  };
+  for (int i = 0; i < 40 && opened().size() < 2; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(opened(),
+            (std::multiset<std::string>{"https://example.com/docs", root_.path().string()}));
 
   ASSERT_TRUE(close_window("Tarvix", pid_));
   EXPECT_EQ(wait_exit(), 0);

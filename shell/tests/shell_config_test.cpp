@@ -2,7 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "framework/permissions.h"
+#include "framework/plugins/core.h"
+#include "framework/plugins/credentials.h"
+#include "framework/plugins/dialog.h"
+#include "framework/plugins/opener.h"
 #include "startup/startup.h"
 
 namespace {
@@ -51,6 +61,33 @@ TEST(ShellConfig, CapabilityGrantsWhatTheUiMayCallAndNothingElse) {
     EXPECT_EQ(tarvix::framework::check_call(capability, exists, c.command, c.args), c.verdict)
         << c.command << " " << c.args.dump();
   }
+}
+
+// The table and the commands the program registers match: a granted command
+// has a handler (the updater's come with the updater), and what is registered
+// but not granted is only the save dialog.
+TEST(ShellConfig, EveryGrantedCommandIsAnsweredAndOnlyTheSaveDialogIsHeldBack) {
+  std::set<std::string> registered;
+  auto plugins = tarvix::framework::plugins::core_plugins(tarvix::shell_config::app_config());
+  plugins.push_back(tarvix::framework::plugins::opener());
+  plugins.push_back(tarvix::framework::plugins::dialog());
+  plugins.push_back(tarvix::framework::plugins::credentials());
+  for (const auto& p : plugins) {
+    for (const auto& [name, fn] : p.commands) registered.insert("plugin:" + p.name + "|" + name);
+  }
+  for (const auto& [name, fn] : tarvix::shell_config::commands()) registered.insert(name);
+
+  std::set<std::string> granted;
+  for (const auto& p : tarvix::shell_config::main_capability().permissions) {
+    granted.insert(p.command);
+  }
+  for (const auto& command : granted) {
+    if (command.starts_with("plugin:updater|")) continue;
+    EXPECT_TRUE(registered.contains(command)) << command << " is granted but has no handler";
+  }
+  std::vector<std::string> held_back;
+  std::ranges::set_difference(registered, granted, std::back_inserter(held_back));
+  EXPECT_EQ(held_back, std::vector<std::string>{"plugin:dialog|save"});
 }
 
 TEST(ShellConfig, TheOnlyProgramCommandIsRestartApp) {

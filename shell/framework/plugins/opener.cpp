@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "framework/native_ui.h"
+#include "framework/path_ops.h"
+#include "framework/plugins/args.h"
 
 namespace tarvix::framework::plugins {
 namespace {
@@ -57,6 +61,20 @@ Plugin opener() {
     }
     if (!call.native || !call.native->open_external(url->get<std::string>())) {
       return reply(CommandResult::error("failed", "the default handler could not be started"));
+    }
+    reply(CommandResult::success());
+  };
+  p.commands["reveal_item_in_dir"] = [](Invocation call, Reply reply) {
+    const auto path = args::text(call.args, "path");
+    if (!path || !paths::is_absolute(*path)) {
+      return reply(args::invalid("reveal_item_in_dir needs an absolute path"));
+    }
+    std::error_code error;
+    if (!std::filesystem::exists(*path, error)) {
+      return reply(CommandResult::error("failed", *path + " does not exist"));
+    }
+    if (!call.native || !call.native->reveal(paths::normalize(*path))) {
+      return reply(CommandResult::error("failed", "the file manager could not be started"));
     }
     reply(CommandResult::success());
   };

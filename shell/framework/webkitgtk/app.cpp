@@ -164,9 +164,10 @@ class WebKitApp final : public App {
                                          content, nullptr));
     g_object_unref(content);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
-    native_ = gtk::make_native_ui(GTK_WINDOW(window_));
+    native_ = gtk::make_native_ui(GTK_WINDOW(window_), view_);
     const std::string url = parts_.config.dev_url.empty()
                                 ? std::string(kOrigin) + "/" + config.entry
                                 : parts_.config.dev_url;
@@ -268,6 +269,13 @@ class WebKitApp final : public App {
       return TRUE;
     }
     return FALSE;
+  }
+
+  // A new page starts without listeners; the old page's are gone with it.
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* self = static_cast<WebKitApp*>(data);
+    self->dispatcher_.events().forget_window(self->parts_.config.capability.window);
   }
 
   static gboolean on_terminate(gpointer data) {

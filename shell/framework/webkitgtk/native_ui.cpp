@@ -1,8 +1,11 @@
 #include "framework/webkitgtk/native_ui.h"
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+
+#include "framework/bridge_script.h"
 
 namespace tarvix::framework::gtk {
 namespace {
@@ -72,9 +75,52 @@ void show_chooser(GtkWindow* parent, GtkFileChooserAction action, const std::str
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
+Rect physical(Rect r, int scale) {
+  return {r.x * scale, r.y * scale, r.width * scale, r.height * scale};
+}
+
+MonitorInfo describe(GdkMonitor* monitor) {
+  MonitorInfo m;
+  const int scale = gdk_monitor_get_scale_factor(monitor);
+  m.scale_factor = scale;
+  if (const char* model = gdk_monitor_get_model(monitor)) m.name = model;
+  GdkRectangle r;
+  gdk_monitor_get_geometry(monitor, &r);
+  m.bounds = physical({r.x, r.y, r.width, r.height}, scale);
+  gdk_monitor_get_workarea(monitor, &r);
+  m.work_area = physical({r.x, r.y, r.width, r.height}, scale);
+  return m;
+}
+
+// The desktop's preference when the theme says so; nothing when it does not.
+std::optional<std::string> theme() {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings) return std::nullopt;
+  gboolean prefer_dark = FALSE;
+  gchar* name = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name,
+               nullptr);
+  const bool dark = prefer_dark || (name && g_str_has_suffix(name, "-dark")) ||
+                    (name && g_str_has_suffix(name, ":dark"));
+  g_free(name);
+  return std::string(dark ? "dark" : "light");
+}
+
+// An argument list, never a shell: the argument cannot become a command.
+bool xdg_open(const std::string& what) {
+  gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(what.c_str()), nullptr};
+  GError* error = nullptr;
+  const gboolean started =
+      g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &error);
+  if (error) g_error_free(error);
+  return started == TRUE;
+}
+
+GdkDisplay* display() { return gdk_display_get_default(); }
+
 class GtkNativeUi final : public NativeUi {
  public:
-  explicit GtkNativeUi(GtkWindow* parent) : parent_(parent) {}
+  GtkNativeUi(GtkWindow* parent, WebKitWebView* view) : parent_(parent), view_(view) {}
 
   void message(const std::string& title, const std::string& text,
                std::function<void()> done) override {
@@ -104,14 +150,126 @@ class GtkNativeUi final : public NativeUi {
     show_chooser(parent_, GTK_FILE_CHOOSER_ACTION_SAVE, title, default_path, std::move(done));
   }
 
-  bool open_external(const std::string& url) override {
-    // An argument list, never a shell: the URL cannot become a command.
-    gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(url.c_str()), nullptr};
-    GError* error = nullptr;
-    const gboolean started = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                                           nullptr, nullptr, &error);
-    if (error) g_error_free(error);
-    return started == TRUE;
+  bool open_external(const std::string& url) override { return xdg_open(url); }
+
+  // xdg-open has no way to select the item, so the folder that holds it opens.
+  bool reveal(const std::string& path) override {
+    gchar* folder = g_path_get_dirname(path.c_str());
+    const bool started = xdg_open(folder);
+    g_free(folder);
+    return started;
+  }
+
+  WindowState window_state() override {
+    WindowState s;
+    GtkWindow* window = parent_;
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+    s.scale_factor = scale;
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window, &width, &height);
+    s.inner = {0, 0, width * scale, height * scale};
+    s.outer = s.inner;
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    GdkWindowState flags{};
+    if (gdk) {
+      int x = 0;
+      int y = 0;
+      gdk_window_get_origin(gdk, &x, &y);
+      s.inner.x = x * scale;
+      s.inner.y = y * scale;
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(gdk, &frame);
+      s.outer = physical({frame.x, frame.y, frame.width, frame.height}, scale);
+      flags = gdk_window_get_state(gdk);
+    }
+    s.focused = gtk_window_is_active(window) == TRUE;
+    s.maximized = gtk_window_is_maximized(window) == TRUE;
+    s.minimized = (flags & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    s.fullscreen = (flags & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    s.always_on_top = (flags & GDK_WINDOW_STATE_ABOVE) != 0;
+    s.visible = gtk_widget_get_visible(GTK_WIDGET(window)) == TRUE;
+    s.decorated = gtk_window_get_decorated(window) == TRUE;
+    s.resizable = gtk_window_get_resizable(window) == TRUE;
+    s.closable = gtk_window_get_deletable(window) == TRUE;
+    s.enabled = gtk_widget_get_sensitive(GTK_WIDGET(window)) == TRUE;
+    if (const char* title = gtk_window_get_title(window)) s.title = title;
+    s.theme = theme();
+    return s;
+  }
+
+  std::optional<MonitorInfo> current_monitor() override {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(parent_));
+    if (!gdk) return std::nullopt;
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_window_get_display(gdk), gdk);
+    if (!monitor) return std::nullopt;
+    return describe(monitor);
+  }
+
+  std::optional<MonitorInfo> primary_monitor() override {
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display());
+    if (!monitor) return std::nullopt;
+    return describe(monitor);
+  }
+
+  std::vector<MonitorInfo> monitors() override {
+    std::vector<MonitorInfo> out;
+    GdkDisplay* d = display();
+    for (int i = 0; i < gdk_display_get_n_monitors(d); ++i) {
+      if (GdkMonitor* monitor = gdk_display_get_monitor(d, i)) out.push_back(describe(monitor));
+    }
+    return out;
+  }
+
+  std::pair<int, int> cursor_position() override {
+    int x = 0;
+    int y = 0;
+    GdkSeat* seat = gdk_display_get_default_seat(display());
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer) gdk_device_get_position(pointer, nullptr, &x, &y);
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(parent_));
+    return {x * scale, y * scale};
+  }
+
+  void toggle_maximize() override {
+    if (gtk_window_is_maximized(parent_)) {
+      gtk_window_unmaximize(parent_);
+    } else {
+      gtk_window_maximize(parent_);
+    }
+  }
+
+  Rect webview_bounds() override {
+    GtkAllocation a;
+    gtk_widget_get_allocation(GTK_WIDGET(view_), &a);
+    return physical({a.x, a.y, a.width, a.height}, gtk_widget_get_scale_factor(GTK_WIDGET(view_)));
+  }
+
+  bool toggle_devtools() override {
+#ifdef NDEBUG
+    return false;
+#else
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    webkit_settings_set_enable_developer_extras(settings, TRUE);
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_);
+    if (webkit_web_inspector_get_web_view(inspector)) {
+      webkit_web_inspector_close(inspector);
+    } else {
+      webkit_web_inspector_show(inspector);
+    }
+    return true;
+#endif
+  }
+
+  void deliver_event(const std::string& message) override {
+    // Raised in the bridge's world on the top document, where the page's half
+    // of the bridge hands it to its listeners.
+    const std::string script =
+        "document.dispatchEvent(new CustomEvent('tarvix:event', { detail: " +
+        nlohmann::json(message).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace) +
+        " }));";
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                        kBridgeWorld, nullptr, nullptr, nullptr, nullptr);
   }
 
  private:
@@ -132,12 +290,13 @@ class GtkNativeUi final : public NativeUi {
   }
 
   GtkWindow* parent_;
+  WebKitWebView* view_;
 };
 
 }  // namespace
 
-std::unique_ptr<NativeUi> make_native_ui(GtkWindow* parent) {
-  return std::make_unique<GtkNativeUi>(parent);
+std::unique_ptr<NativeUi> make_native_ui(GtkWindow* parent, WebKitWebView* view) {
+  return std::make_unique<GtkNativeUi>(parent, view);
 }
 
 }  // namespace tarvix::framework::gtk

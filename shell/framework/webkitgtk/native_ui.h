@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <memory>
 
@@ -8,7 +9,8 @@
 
 namespace tarvix::framework::gtk {
 
-// Native GTK dialogs parented to the main window, and xdg-open.
-[[nodiscard]] std::unique_ptr<NativeUi> make_native_ui(GtkWindow* parent);
+// The main window's native side: GTK dialogs parented to it, xdg-open, its
+// state and monitors, and its webview.
+[[nodiscard]] std::unique_ptr<NativeUi> make_native_ui(GtkWindow* parent, WebKitWebView* view);
 
 }  // namespace tarvix::framework::gtk
