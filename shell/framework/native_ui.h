@@ -62,8 +62,8 @@ class NativeUi {
                          std::function<void(std::optional<std::string>)> done) = 0;
   // Hands `url` to the system's default handler; false when it could not be started.
   virtual bool open_external(const std::string& url) = 0;
-  // Shows the folder that holds `path` in the file manager; false when that
-  // could not be started.
+  // Shows `path` in its folder in the file manager; false when that could
+  // not even be asked.
   virtual bool reveal(const std::string& path) = 0;
 
   [[nodiscard]] virtual WindowState window_state() = 0;

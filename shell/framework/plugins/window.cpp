@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "framework/native_ui.h"
 #include "framework/plugins/args.h"
 #include "framework/plugins/core.h"
@@ -104,8 +106,13 @@ Plugin window() {
     if (x == call.args.end() || y == call.args.end() || !x->is_number() || !y->is_number()) {
       return args::invalid("monitor_from_point needs numbers x and y");
     }
+    // A point off every screen (however far) has no monitor.
+    const auto coordinate = [](const json& v) {
+      return static_cast<int>(std::clamp(v.get<double>(), -1e9, 1e9));
+    };
     const auto monitors = call.native->monitors();
-    return CommandResult::success(monitor_json(monitor_at(monitors, x->get<int>(), y->get<int>())));
+    return CommandResult::success(
+        monitor_json(monitor_at(monitors, coordinate(*x), coordinate(*y))));
   });
   c["cursor_position"] = query("cursor_position", [](const Invocation& call) {
     const auto [x, y] = call.native->cursor_position();

@@ -118,6 +118,40 @@ bool xdg_open(const std::string& what) {
 
 GdkDisplay* display() { return gdk_display_get_default(); }
 
+struct RevealRequest {
+  std::string uri;
+  std::string folder;
+};
+
+void on_items_shown(GObject* bus, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<RevealRequest> request(static_cast<RevealRequest*>(data));
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  if (reply) g_variant_unref(reply);
+  if (error) {
+    g_error_free(error);
+    xdg_open(request->folder);
+  }
+  g_object_unref(bus);
+}
+
+void on_session_bus(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<RevealRequest> request(static_cast<RevealRequest*>(data));
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_finish(result, &error);
+  if (!bus) {
+    if (error) g_error_free(error);
+    xdg_open(request->folder);
+    return;
+  }
+  const gchar* items[] = {request->uri.c_str(), nullptr};
+  constexpr int kTimeoutMs = 5000;
+  g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                         "org.freedesktop.FileManager1", "ShowItems",
+                         g_variant_new("(^ass)", items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                         kTimeoutMs, nullptr, on_items_shown, request.release());
+}
+
 class GtkNativeUi final : public NativeUi {
  public:
   GtkNativeUi(GtkWindow* parent, WebKitWebView* view) : parent_(parent), view_(view) {}
@@ -152,12 +186,19 @@ class GtkNativeUi final : public NativeUi {
 
   bool open_external(const std::string& url) override { return xdg_open(url); }
 
-  // xdg-open has no way to select the item, so the folder that holds it opens.
+  // The file manager's FileManager1 service selects the item in its folder;
+  // without one, xdg-open shows the folder.
   bool reveal(const std::string& path) override {
+    auto request = std::make_unique<RevealRequest>();
     gchar* folder = g_path_get_dirname(path.c_str());
-    const bool started = xdg_open(folder);
+    request->folder = folder;
     g_free(folder);
-    return started;
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    if (!uri) return xdg_open(request->folder);
+    request->uri = uri;
+    g_free(uri);
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_session_bus, request.release());
+    return true;
   }
 
   WindowState window_state() override {
