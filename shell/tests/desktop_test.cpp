@@ -358,7 +358,15 @@ TEST_F(Desktop, BuiltInUiOpensTheWindowReachesLoopbackAndStopsTheHostOnClose) {
          {"version", "plugin:app|version", json::object()},
          {"title", "plugin:window|title", json::object()},
          {"inner_size", "plugin:window|inner_size", json::object()},
+         {"decorated", "plugin:window|is_decorated", json::object()},
+         {"resizable", "plugin:window|is_resizable", json::object()},
+         {"monitors", "plugin:window|available_monitors", json::object()},
+         {"webview_size", "plugin:webview|webview_size", json::object()},
+         {"other_window", "plugin:window|title", {{"label", "settings"}}},
          {"join", "plugin:path|join", {{"paths", {"/a", "b", "../c"}}}},
+         {"program", "plugin:path|resolve_program", {{"name", "xdg-open"}}},
+         {"devtools", "plugin:webview|toggle_devtools", json::object()},
+         {"devtools2", "plugin:webview|toggle_devtools", json::object()},
          {"reveal",
           "plugin:opener|reveal_item_in_dir",
           {{"path", (root_.path() / "page.js").string()}}},
@@ -387,6 +395,16 @@ TEST_F(Desktop, BuiltInUiOpensTheWindowReachesLoopbackAndStopsTheHostOnClose) {
   EXPECT_EQ(calls["title"]["ok"], "Tarvix");
   EXPECT_EQ(calls["inner_size"]["ok"], json({{"width", 1280}, {"height", 800}}));
   EXPECT_EQ(calls["join"]["ok"], "/a/c");
+  EXPECT_EQ(calls["decorated"]["ok"], true);
+  EXPECT_EQ(calls["resizable"]["ok"], true);
+  EXPECT_EQ(calls["webview_size"]["ok"], json({{"width", 1280}, {"height", 800}}));
+  ASSERT_FALSE(calls["monitors"]["ok"].empty()) << calls["monitors"].dump();
+  EXPECT_EQ(calls["monitors"]["ok"][0]["scaleFactor"], 1);
+  EXPECT_EQ(calls["other_window"]["code"], "failed");
+  EXPECT_EQ(calls["program"]["ok"], (root_.path() / "bin" / "xdg-open").string());
+  // Opened and closed again (a debug build carries the developer tools).
+  EXPECT_EQ(calls["devtools"]["ok"], nullptr) << calls["devtools"].dump();
+  EXPECT_EQ(calls["devtools2"]["ok"], nullptr) << calls["devtools2"].dump();
   EXPECT_EQ(calls["reveal"]["ok"], nullptr) << calls["reveal"].dump();
   EXPECT_EQ(calls["menu"]["code"], "unknown_command");
   EXPECT_EQ((*report)["heard"], json::array({{{"n", 1}}}));

@@ -286,8 +286,9 @@ class GtkNativeUi final : public NativeUi {
     return physical({a.x, a.y, a.width, a.height}, gtk_widget_get_scale_factor(GTK_WIDGET(view_)));
   }
 
+  // Development and test builds carry the inspector; release builds do not.
   bool toggle_devtools() override {
-#ifdef NDEBUG
+#if defined(NDEBUG) && !defined(TARVIX_TEST_AUTOMATION)
     return false;
 #else
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
