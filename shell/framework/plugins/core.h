@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/config.h"
+#include "framework/native_ui.h"
 #include "framework/path_ops.h"
 #include "framework/plugin.h"
 
@@ -40,14 +41,6 @@ inline constexpr char kFrameworkVersion[] = "1.0.0";
 
 // All of the above, in the order the builder registers them.
 [[nodiscard]] std::vector<Plugin> core_plugins(const AppConfig& config);
-
-}  // namespace tarvix::framework::plugins
-
-namespace tarvix::framework {
-struct MonitorInfo;
-}
-
-namespace tarvix::framework::plugins {
 
 // The monitor whose bounds hold the point (physical pixels), or nothing.
 [[nodiscard]] const MonitorInfo* monitor_at(const std::vector<MonitorInfo>& monitors, int x, int y);
