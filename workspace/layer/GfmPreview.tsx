@@ -1,6 +1,7 @@
-import { memo } from 'react';
+import { Fragment, memo, type ReactElement, type ReactNode, useMemo } from 'react';
 import Markdown, { type Components } from 'react-markdown';
 import remarkGfm from 'remark-gfm';
+import { markdownBlocks } from './markdownBlocks';
 
 // No rehype-raw: raw HTML in a draft is shown as text, never run.
 const PLUGINS = [remarkGfm];
@@ -10,6 +11,26 @@ const PLUGINS = [remarkGfm];
 const COMPONENTS: Components = {
   a: ({ node: _node, ...props }) => <a {...props} target="_blank" rel="noreferrer" />,
 };
+
+// The blocks of the text shown last, rendered: going back to the preview after
+// an edit parses only the blocks that changed.
+let lastBlocks = new Map<string, ReactElement>();
+
+function renderBlocks(text: string): ReactNode[] {
+  const next = new Map<string, ReactElement>();
+  const nodes = markdownBlocks(text).flatMap((block, index) => {
+    const element =
+      next.get(block) ??
+      lastBlocks.get(block) ??
+      Markdown({ children: block, remarkPlugins: PLUGINS, components: COMPONENTS });
+    next.set(block, element);
+    const rendered = <Fragment key={index}>{element}</Fragment>;
+    // The line break that the whole text's rendering puts between blocks.
+    return index === 0 ? [rendered] : ['\n', rendered];
+  });
+  lastBlocks = next;
+  return nodes;
+}
 
 const LOOK = [
   'text-sm leading-relaxed break-words',
@@ -30,7 +51,8 @@ const LOOK = [
 
 /**
  * GitHub Flavored Markdown; an empty text reads as the word Empty in italics.
- * Parsing a long draft takes a noticeable moment, so it is redone only when the text changes.
+ * Parsing a long draft takes a noticeable moment, so it is redone only when the
+ * text changes, and then only for the blocks that changed.
  */
 export const GfmPreview = memo(function GfmPreview({
   text,
@@ -39,11 +61,6 @@ export const GfmPreview = memo(function GfmPreview({
   text: string;
   className?: string;
 }) {
-  return (
-    <div className={`${LOOK} ${className ?? ''}`}>
-      <Markdown remarkPlugins={PLUGINS} components={COMPONENTS}>
-        {text === '' ? '_Empty_' : text}
-      </Markdown>
-    </div>
-  );
+  const content = useMemo(() => renderBlocks(text === '' ? '_Empty_' : text), [text]);
+  return <div className={`${LOOK} ${className ?? ''}`}>{content}</div>;
 });

@@ -96,7 +96,21 @@ try {
     if (r.status !== 1) throw new Error(`git diff failed: ${r.stderr}`);
   });
   const diff = time(runs, () => sideBySide(before, after));
-  const preview = time(runs, () => renderToString(createElement(GfmPreview, { text: before })));
+  // The preview keeps the blocks it rendered last: every cold run gets a text
+  // of its own, and every edit run differs from the text before it by one line.
+  const others = Array.from({ length: runs + 1 }, (_, i) => draftLines(random(100 + i)).join('\n'));
+  const preview = time(runs, () => {
+    renderToString(createElement(GfmPreview, { text: others.pop() ?? before }));
+  });
+  renderToString(createElement(GfmPreview, { text: before }));
+  let edits = 0;
+  const edited = time(runs, () => {
+    edits += 1;
+    const text = lines
+      .map((line, i) => (i === lines.length >> 1 ? `${line} (edit ${edits})` : line))
+      .join('\n');
+    renderToString(createElement(GfmPreview, { text }));
+  });
   const rows = sideBySide(before, after).left.length;
   const fellBack = diffLines(before, after, { timeout: DIFF_TIMEOUT_MS }) === undefined;
 
@@ -107,6 +121,7 @@ try {
     `side-by-side diff: ${ms(diff)} (${rows} rows${fellBack ? ', whole-text fallback' : ''}), ${(diff / git).toFixed(2)}× git`,
   );
   console.log(`preview renderToString: ${ms(preview)}, ${(preview / git).toFixed(2)}× git`);
+  console.log(`preview after a one-line edit: ${ms(edited)}, ${(edited / git).toFixed(2)}× git`);
 } finally {
   rmSync(dir, { recursive: true, force: true });
 }

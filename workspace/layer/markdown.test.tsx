@@ -3,11 +3,15 @@ import { undo } from '@codemirror/commands';
 import { EditorView } from '@codemirror/view';
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { useState } from 'react';
+import { renderToStaticMarkup } from 'react-dom/server';
+import Markdown from 'react-markdown';
+import remarkGfm from 'remark-gfm';
 import { afterEach, describe, expect, it } from 'vitest';
 import { codeLanguage } from './codeLanguage';
 import { GfmPreview } from './GfmPreview';
 import { MarkdownEditor } from './MarkdownEditor';
 import { MarkdownPreview } from './MarkdownPreview';
+import { markdownBlocks } from './markdownBlocks';
 
 afterEach(cleanup);
 
@@ -39,6 +43,51 @@ describe('Markdown preview', () => {
     );
     expect(container.querySelector('script, img')).toBeNull();
     expect(screen.getByText('x').closest('a')?.getAttribute('href') ?? '').not.toMatch(/javascript/i);
+  });
+});
+
+const gfm = (text: string) => renderToStaticMarkup(<Markdown remarkPlugins={[remarkGfm]}>{text}</Markdown>);
+
+describe('Markdown blocks', () => {
+  it.each([
+    [
+      'headings after blank lines',
+      '# A\n\npara\n\n- a\n\n- b\n\n## B\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n- [x] t\n\n### C\ntext ~~x~~',
+      3,
+    ],
+    ['a heading inside fenced code', '```\n\n# not\n```\n\n# yes\n', 2],
+    ['a fence closed only by a long enough marker', '~~~~\n\n# in\n~~~\n\n# in\n~~~~~\n\n# out', 2],
+    ['a loose list item before a heading', '- a\n\n  b\n\n# h\n\n- c', 2],
+    ['a quote before a heading', '> q\n\n# h\n> r', 2],
+    ['CRLF line ends', '# a\r\n\r\ntext\r\n\r\n# b\r\n', 2],
+    [
+      'headings right after a paragraph, a table row and a list item',
+      'p  \n# h\n| a |\n|---|\n| 1 |\n# i\n- x\n# j',
+      4,
+    ],
+    ['a quote right before a heading', '> q\n# h', 2],
+    ['hashes that are no heading', '#5 is not\n\n#tag', 1],
+    ['blank lines before the first heading', '\n\n# a\n\nb', 1],
+    ['a link definition, which applies to the whole text', '[x]\n\n# h\n\n[x]: https://e.com', 1],
+    ['a footnote', 'a[^1]\n\n# h\n\n[^1]: note', 1],
+    ['an HTML comment over blank lines', '<!--\n\n# h\n-->\n\n# after', 1],
+    ['an HTML block, which a heading does not end', '<div>\n# h\n\n# after', 1],
+    ['an indented fence, which may belong to a list item', '- a\n\n  ```\n\n# h\n\n  ```\n\n# x\n', 1],
+    ['a fence info with a backtick', '```js `x`\n\n# h\n```\n\n# x', 1],
+  ])('%s', (_, text, count) => {
+    const blocks = markdownBlocks(text);
+    expect(blocks).toHaveLength(count);
+    expect(blocks.join('\n')).toBe(text);
+    expect(blocks.map(gfm).join('\n')).toBe(gfm(text));
+  });
+
+  it('shows an edited text in full when only some of its blocks changed', () => {
+    const first = '# One\n\nalpha\n\n# Two\n\nbeta\n\n# Three\n\n- [ ] gamma';
+    const edited = '# One\n\nalpha\n\n# Two\n\nbeta, edited\n\n# Three\n\n- [ ] gamma\n\n# Four';
+    const { container, rerender } = render(<GfmPreview text={first} />);
+    rerender(<GfmPreview text={edited} />);
+    const whole = render(<Markdown remarkPlugins={[remarkGfm]}>{edited}</Markdown>);
+    expect(container.firstElementChild?.innerHTML).toBe(whole.container.innerHTML);
   });
 });
 
