@@ -3,8 +3,10 @@ import { setLayerOwner, useApi, usePlainHostApi } from '@tarvix/client/api';
 import { queries } from '@tarvix/client/cache';
 import { codeText, describeError } from '@tarvix/client/errors';
 import { useState } from 'react';
+import { CardsTab } from '../cards';
 import type { LayerViewProps } from '../frame/slots';
 import { ProposalsTab } from '../proposals/ProposalsTab';
+import { ThreadsTab } from '../threads';
 import { useLayerActions } from './actions';
 import { BlockerStrip } from './BlockerStrip';
 import { layerControls } from './controls';
@@ -14,7 +16,7 @@ import { LayerHeader } from './LayerHeader';
 import { changeEdit, isUnsaved, type LocalEdit, shownText } from './localEdit';
 import { SidePanel } from './SidePanel';
 
-export function LayerPage({ projectId, layerId }: LayerViewProps) {
+export function LayerPage({ projectId, node, layerId, cardId }: LayerViewProps) {
   const clients = useApi();
   const layerQuery = useQuery(queries.layer(clients.api, layerId));
   const me = useQuery(queries.me(clients.api)).data;
@@ -102,9 +104,9 @@ export function LayerPage({ projectId, layerId }: LayerViewProps) {
           <SidePanel
             pendingProposals={pendingProposals}
             content={{
-              cards: () => null,
+              cards: () => <CardsTab projectId={projectId} node={node} layer={layer} cardId={cardId} />,
               proposals: () => <ProposalsTab layer={layer} mayDecide={mayWrite} />,
-              threads: () => null,
+              threads: () => <ThreadsTab projectId={projectId} layerId={layerId} />,
               runs: () => null,
             }}
           />

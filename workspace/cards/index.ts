@@ -1,0 +1,2 @@
+export { CardsTab } from './CardsTab';
+export { ANSWER_QUEUED, applyAnswersLabel } from './rules';
