@@ -1,0 +1,2 @@
+export { ThreadList, type ThreadListProps } from './ThreadList';
+export { CardThreads, type CardThreadsProps, NodeThreads, ThreadsTab } from './targets';
