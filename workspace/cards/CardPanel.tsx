@@ -1,24 +1,25 @@
 import type { Card, Member } from '@tarvix/client/model';
 import { ArrowUp, ChevronRight } from 'lucide-react';
-import { type ReactNode, useEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
+import { CardThreads } from '../threads';
 import { Badge, cn } from '../ui';
 import { AnswerForm } from './AnswerForm';
 import { CardAnswers } from './CardAnswers';
 import { isClosed } from './rules';
 
 interface Props {
+  projectId: string;
   card: Card;
   members: readonly Member[];
   expanded: boolean;
   onToggle(): void;
   /** The card the route points at: brought into view when first shown. */
   focused: boolean;
+  /** Runs once the card was answered, here or through its discussion. */
   onAnswered(cardId: string): void;
-  /** The card's discussion, shown while Discuss is on. */
-  thread?: (cardId: string) => ReactNode;
 }
 
-export function CardPanel({ card, members, expanded, onToggle, focused, onAnswered, thread }: Props) {
+export function CardPanel({ projectId, card, members, expanded, onToggle, focused, onAnswered }: Props) {
   const [text, setText] = useState('');
   const [discussing, setDiscussing] = useState(false);
   const closed = isClosed(card);
@@ -78,7 +79,9 @@ export function CardPanel({ card, members, expanded, onToggle, focused, onAnswer
               onAnswered={onAnswered}
             />
           )}
-          {!closed && discussing && thread?.(card.id)}
+          {!closed && discussing && (
+            <CardThreads projectId={projectId} cardId={card.id} onAnswered={() => onAnswered(card.id)} />
+          )}
         </div>
       )}
     </article>

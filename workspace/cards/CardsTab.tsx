@@ -81,6 +81,7 @@ export function CardsTab({ projectId, node, layer, cardId }: Props) {
             shown.map((card) => (
               <CardPanel
                 key={card.id}
+                projectId={projectId}
                 card={card}
                 members={members}
                 expanded={expanded.has(card.id)}
