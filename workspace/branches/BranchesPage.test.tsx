@@ -247,6 +247,17 @@ describe('branches page', () => {
     expect(await screen.findByText('fetch failed')).toBeInTheDocument();
   });
 
+  it('drops the review of a branch that left the list, as after a merge elsewhere', async () => {
+    const { host, user } = await open();
+    await user.click(branchButton(BRANCH.name));
+    expect(screen.getByRole('button', { name: 'Merge into main' })).toBeInTheDocument();
+    host.state.branches = [OTHER];
+    // Any successful action refreshes the list.
+    await user.click(screen.getByRole('button', { name: 'Fetch from origin' }));
+    await waitFor(() => expect(screen.queryByRole('button', { name: 'Merge into main' })).toBeNull());
+    expect(screen.getByText('Select a branch to review its changes.')).toBeInTheDocument();
+  });
+
   it('reconciles refs, and shows the refusal of a host that cannot', async () => {
     const { host, user } = await open();
     await user.click(screen.getByRole('button', { name: 'Reconcile refs' }));
