@@ -6,6 +6,7 @@ import { useState } from 'react';
 import { CardsTab } from '../cards';
 import type { LayerViewProps } from '../frame/slots';
 import { ProposalsTab } from '../proposals/ProposalsTab';
+import { LayerToolbar, RunStrip, RunsTab } from '../runs';
 import { ThreadsTab } from '../threads';
 import { useLayerActions } from './actions';
 import { BlockerStrip } from './BlockerStrip';
@@ -83,6 +84,7 @@ export function LayerPage({ projectId, node, layerId, cardId }: LayerViewProps) 
             onCommit={() => actions.publish.mutate(false)}
             onReopen={() => actions.reopen.mutate()}
           />
+          <LayerToolbar projectId={projectId} node={node} layer={layer} />
           {editing && !locked ? (
             <DraftEditor
               value={text}
@@ -95,6 +97,7 @@ export function LayerPage({ projectId, node, layerId, cardId }: LayerViewProps) 
               <GfmPreview text={text} />
             </div>
           )}
+          <RunStrip projectId={projectId} layerId={layerId} />
           {controls.showBlockers && <BlockerStrip texts={blockerTexts} />}
         </section>
         <aside
@@ -107,7 +110,7 @@ export function LayerPage({ projectId, node, layerId, cardId }: LayerViewProps) 
               cards: () => <CardsTab projectId={projectId} node={node} layer={layer} cardId={cardId} />,
               proposals: () => <ProposalsTab layer={layer} mayDecide={mayWrite} />,
               threads: () => <ThreadsTab projectId={projectId} layerId={layerId} />,
-              runs: () => null,
+              runs: () => <RunsTab projectId={projectId} layerId={layerId} />,
             }}
           />
         </aside>
