@@ -18,12 +18,19 @@ export const DiffView = memo(function DiffView({ diff }: { diff: string }) {
       tabIndex={0}
       className="min-h-0 flex-1 overflow-auto font-mono text-xs leading-[1.5em] focus-visible:outline-2 focus-visible:outline-sky-500"
     >
-      {lines.map((line, i) => (
-        // The lines of one diff never move, so the index is their identity.
-        <div key={i} data-line={line.kind} className={`min-h-[1.5em] whitespace-pre px-2 ${LOOK[line.kind]}`}>
-          {line.text}
-        </div>
-      ))}
+      {/* As wide as the longest line, so a coloured row stays coloured when scrolled sideways. */}
+      <div className="w-max min-w-full">
+        {lines.map((line, i) => (
+          // The lines of one diff never move, so the index is their identity.
+          <div
+            key={i}
+            data-line={line.kind}
+            className={`min-h-[1.5em] whitespace-pre px-2 ${LOOK[line.kind]}`}
+          >
+            {line.text}
+          </div>
+        ))}
+      </div>
     </section>
   );
 });
