@@ -1,2 +1,1 @@
 export { CardsTab } from './CardsTab';
-export { ANSWER_QUEUED, applyAnswersLabel } from './rules';

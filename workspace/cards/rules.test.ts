@@ -3,7 +3,6 @@ import { describe, expect, it } from 'vitest';
 import {
   answerLabel,
   answerProblem,
-  applyAnswersLabel,
   assignPlaceholder,
   isWarm,
   newCardProblem,
@@ -93,15 +92,6 @@ describe('texts and choices', () => {
     ['gone', 'run-1', 'someone · applied'],
   ])('answer by %s applied in %s', (authorId, appliedInRunId, label) => {
     expect(answerLabel({ id: 'a', authorId, body: 'x', appliedInRunId }, members)).toBe(label);
-  });
-
-  it.each<[CardStatus[], string | null]>([
-    [[], null],
-    [['open', 'applied'], null],
-    [['answered', 'open'], 'Apply 1 answer'],
-    [['answered', 'answered', 'answered'], 'Apply 3 answers'],
-  ])('apply button for %j', (statuses, label) => {
-    expect(applyAnswersLabel(statuses.map((status) => ({ status })))).toBe(label);
   });
 
   it.each([

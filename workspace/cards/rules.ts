@@ -121,11 +121,4 @@ export function isWarm(session: Pick<Session, 'status'> | null | undefined): boo
   return session?.status === 'live' || session?.status === 'compacted';
 }
 
-/** The toolbar's Apply button: "Apply 1 answer", "Apply 3 answers"; none when nothing is answered. */
-export function applyAnswersLabel(cards: readonly Pick<Card, 'status'>[]): string | null {
-  const n = cards.filter((c) => c.status === 'answered').length;
-  if (n === 0) return null;
-  return `Apply ${n} answer${n === 1 ? '' : 's'}`;
-}
-
 export const ANSWER_QUEUED = 'Answer queued: an agent run is in progress on this layer';
