@@ -36,7 +36,7 @@ export function LayerToolbar({ projectId, node, layer }: Props) {
     <div
       role="toolbar"
       aria-label="Agent"
-      className="flex shrink-0 items-center gap-1.5 border-b border-zinc-200 px-4 py-1.5 dark:border-zinc-800"
+      className="flex shrink-0 flex-wrap items-center gap-1.5 border-b border-zinc-200 px-4 py-1.5 dark:border-zinc-800"
     >
       <Tooltip content="Ask the agent for the most important open questions">
         <Button
