@@ -2,8 +2,8 @@ import { createThread, useApi } from '@tarvix/client/api';
 import { useAction } from '@tarvix/client/cache';
 import type { ThreadTargetType } from '@tarvix/client/model';
 import { useState } from 'react';
+import { ModelPicker } from '../runs';
 import { Button, Textarea } from '../ui';
-import { ModelPicker } from './ModelPicker';
 import { asksAgent, canSend, MESSAGE_LIMIT } from './rules';
 import { NEW_THREAD_PLACEHOLDER, POST } from './text';
 

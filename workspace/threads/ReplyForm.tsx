@@ -1,8 +1,8 @@
 import { postThreadMessage, useApi } from '@tarvix/client/api';
 import { useAction } from '@tarvix/client/cache';
 import { type ReactNode, useState } from 'react';
+import { ModelPicker } from '../runs';
 import { Button, Textarea } from '../ui';
-import { ModelPicker } from './ModelPicker';
 import { asksAgent, canSend, MESSAGE_LIMIT } from './rules';
 import { REPLY, REPLY_PLACEHOLDER } from './text';
 
