@@ -33,11 +33,7 @@ export function CardPanel({ projectId, card, members, expanded, onToggle, focuse
     <article
       ref={ref}
       aria-label={card.title}
-      className={cn(
-        'rounded-md border border-zinc-200 dark:border-zinc-800',
-        closed && 'opacity-60',
-        focused && 'ring-1 ring-zinc-400 dark:ring-zinc-600',
-      )}
+      className={cn('rounded-md border border-zinc-200 dark:border-zinc-800', closed && 'opacity-60')}
     >
       <button
         type="button"

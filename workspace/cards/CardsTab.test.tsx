@@ -4,7 +4,16 @@ import type { Session } from '@tarvix/client/model';
 import { cleanup, screen, waitFor, within } from '@testing-library/react';
 import { toast } from 'sonner';
 import { afterEach, describe, expect, it } from 'vitest';
-import { cardRecord, type Shown, type ShowOptions, showCards, warmSession } from './cardsHarness.testing';
+import { Providers } from '../layer/pageHarness.testing';
+import { CardsTab } from './CardsTab';
+import {
+  cardRecord,
+  NODE,
+  type Shown,
+  type ShowOptions,
+  showCards,
+  warmSession,
+} from './cardsHarness.testing';
 
 let shown: Shown | undefined;
 afterEach(async () => {
@@ -99,6 +108,20 @@ describe('card list', () => {
     expect(within(panel('Focused')).queryByRole('list')).toBeNull();
     await user.click(header('Other'));
     expect(header('Other')).toHaveAttribute('aria-expanded', 'true');
+  });
+
+  it('opens a card the route points at later, leaving open what the user opened', async () => {
+    const s = await show({
+      cards: { 'L-ux': [cardRecord('o1', { title: 'One' }), cardRecord('o2', { rank: 1, title: 'Two' })] },
+    });
+    await s.user.click(await screen.findByRole('button', { name: /One/ }));
+    s.view.rerender(
+      <Providers serverUrl={s.cloud.url} hostUrl={s.host.url} queryClient={s.queryClient}>
+        <CardsTab projectId="P1" node={NODE} layer={{ id: 'L-ux', kind: 'ux' }} cardId="o2" />
+      </Providers>,
+    );
+    expect(header('One')).toHaveAttribute('aria-expanded', 'true');
+    expect(header('Two')).toHaveAttribute('aria-expanded', 'true');
   });
 
   it('offers no answer form on an applied card', async () => {
