@@ -2,7 +2,7 @@ import type { Layer, Node } from '@tarvix/client/model';
 import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { toast } from 'sonner';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import {
   type CloudState,
   type HostState,
@@ -85,6 +85,24 @@ describe('layer toolbar', () => {
     await waitFor(() => expect(button('Shape')).toHaveProperty('disabled', shapeOff));
     expect(button('Build pack')).toHaveProperty('disabled', packOff);
     expect(screen.queryByRole('button', { name: /^Apply/ })).toBeNull();
+  });
+
+  it('holds every run start and the session start while one start is pending', async () => {
+    let release: () => void = () => undefined;
+    const hold = new Promise<void>((settle) => {
+      release = settle;
+    });
+    const { host, user } = await show({ host: { hold } });
+    await user.click(button('Shape'));
+    await waitFor(() => expect(host.posts()).toHaveLength(1));
+    expect(button('Shape')).toBeDisabled();
+    expect(button('Build pack')).toBeDisabled();
+    await user.click(button('Session: No session'));
+    expect(await screen.findByRole('menuitem', { name: 'Start session' })).toHaveAttribute('data-disabled');
+    await user.keyboard('{Escape}');
+    release();
+    await waitFor(() => expect(button('Build pack')).toBeEnabled());
+    expect(button('Shape')).toBeEnabled();
   });
 
   it.each([
@@ -217,5 +235,20 @@ describe('session menu', () => {
       within(menu).getByText('The next run starts a fresh session from the stored pack.'),
     ).toBeInTheDocument();
     expect(within(menu).getByRole('menuitem', { name: 'Start session' })).toHaveAttribute('data-disabled');
+  });
+
+  it('recomputes the label and dot as the clock runs', async () => {
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'Date'], shouldAdvanceTime: true });
+    try {
+      const expiresAt = new Date(Date.now() + 6 * 60_000 + 10_000).toISOString();
+      await show({ cloud: { sessions: [sessionRecord({ expiresAt })] } });
+      const trigger = await screen.findByRole('button', { name: 'Session: Live · 6m' });
+      expect(trigger.querySelector('[data-dot]')).toHaveAttribute('data-dot', 'green');
+      await act(() => vi.advanceTimersByTimeAsync(15_000));
+      const later = screen.getByRole('button', { name: 'Session: Live · 5m' });
+      expect(later.querySelector('[data-dot]')).toHaveAttribute('data-dot', 'amber');
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -45,6 +45,8 @@ export interface HostState {
   /** A refusal for the next POST, as status and body. */
   refuse?: { status: number; body: unknown };
   autoApplyRunId?: string;
+  /** Given, POST replies wait until it settles. */
+  hold?: Promise<void>;
 }
 
 export interface HostStandIn extends Loopback {
@@ -71,6 +73,13 @@ export async function startHost(state: HostState): Promise<HostStandIn> {
       return reply(res, 200, { configured: state.configured, repoPath: state.configured ? '/repo' : null });
     }
     if (req.method !== 'POST') return reply(res, 404, { error: 'not_found' });
+    if (state.hold) {
+      void state.hold.then(() => answerPost(path, res));
+      return;
+    }
+    answerPost(path, res);
+  });
+  const answerPost = (path: string, res: ServerResponse) => {
     const refuse = state.refuse;
     if (refuse) {
       state.refuse = undefined;
@@ -79,7 +88,7 @@ export async function startHost(state: HostState): Promise<HostStandIn> {
     if (path === '/sessions/open')
       return reply(res, 200, { id: 'S-new', autoApplyRunId: state.autoApplyRunId ?? null });
     return reply(res, 200, { ok: true });
-  });
+  };
   return {
     ...server,
     posts: () => server.received.filter((r) => r.method === 'POST'),

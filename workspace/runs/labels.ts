@@ -17,11 +17,11 @@ export function localTime(stamp: string): string {
   return Number.isNaN(at.getTime()) ? stamp : at.toLocaleTimeString();
 }
 
-/** Whole seconds from start to end, or null while running (or when unreadable). */
-export function durationSeconds(startedAt: string, endedAt: string | null): number | null {
+/** Milliseconds from start to end, or null while running (or when unreadable). */
+export function durationMs(startedAt: string, endedAt: string | null): number | null {
   if (endedAt === null) return null;
   const ms = Date.parse(endedAt) - Date.parse(startedAt);
-  return Number.isNaN(ms) ? null : Math.round(ms / 1000);
+  return Number.isNaN(ms) ? null : ms;
 }
 
 export interface RunLineInput {
@@ -32,8 +32,9 @@ export interface RunLineInput {
 
 /** The muted part of a run's first line: who, when, and for an ended run how long. */
 export function runMeta({ actorName, startedAt, endedAt }: RunLineInput): string {
-  const seconds = durationSeconds(startedAt, endedAt);
-  const took = seconds ? ` · ${seconds}s` : '';
+  const ms = durationMs(startedAt, endedAt);
+  // Only a duration of exactly 0 is left out; a short run still shows its 0s.
+  const took = ms ? ` · ${Math.round(ms / 1000)}s` : '';
   return `${actorName ?? ''} · ${localDateTime(startedAt)}${took}`;
 }
 

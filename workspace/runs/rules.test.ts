@@ -1,7 +1,7 @@
 import type { RunEvent } from '@tarvix/client/cache';
 import type { Usage } from '@tarvix/client/model';
 import { describe, expect, it } from 'vitest';
-import { durationSeconds, hitRatio, localDateTime, runKindLabel, runMeta, usageCells } from './labels';
+import { durationMs, hitRatio, localDateTime, runKindLabel, runMeta, usageCells } from './labels';
 import { keepWarmValue, minutesLeft, sessionLook } from './session';
 import { claimAnnouncement, endToast, firstRunning, followedView } from './strip';
 import { applyLabel, isBusy, packButton, reconcileBranch } from './toolbar';
@@ -67,14 +67,16 @@ describe('run line', () => {
   it.each([
     [null, null],
     ['2026-05-01T10:00:00.000Z', 0],
-    ['2026-05-01T10:00:12.400Z', 12],
-    ['2026-05-01T10:00:12.500Z', 13],
+    ['2026-05-01T10:00:12.400Z', 12_400],
     ['not a date', null],
-  ])('ended %s lasts %s seconds', (end, seconds) => expect(durationSeconds(start, end)).toBe(seconds));
+  ])('ended %s lasts %s ms', (end, ms) => expect(durationMs(start, end)).toBe(ms));
 
   it.each([
     ['Olga', null, `Olga · ${localDateTime(start)}`],
     ['Olga', '2026-05-01T10:01:05.000Z', `Olga · ${localDateTime(start)} · 65s`],
+    ['Olga', '2026-05-01T10:00:12.500Z', `Olga · ${localDateTime(start)} · 13s`],
+    ['Olga', '2026-05-01T10:00:00.300Z', `Olga · ${localDateTime(start)} · 0s`],
+    ['Olga', '2026-05-01T10:00:00.000Z', `Olga · ${localDateTime(start)}`],
     [null, '2026-05-01T10:00:00.000Z', ` · ${localDateTime(start)}`],
   ])('%s, ended %s', (actorName, endedAt, line) =>
     expect(runMeta({ actorName, startedAt: start, endedAt })).toBe(line),
