@@ -98,6 +98,11 @@ test('the node page opens the node’s threads beside the layer', async ({ brows
   await threads.getByRole('button', { name: 'Post' }).click();
   await expect(threads.getByRole('article', { name: 'Thread' })).toContainText('Ada · ');
   await expect(threads.getByText('Who signs this off?')).toBeVisible();
+  // The reply box starts one line high and grows with its text.
+  const reply = threads.getByRole('textbox', { name: 'Reply' });
+  const oneLine = (await reply.boundingBox())?.height ?? 0;
+  await reply.fill('Ada\nor Bo\nor both');
+  await expect.poll(async () => (await reply.boundingBox())?.height ?? 0).toBeGreaterThan(oneLine * 1.5);
   const stored = await call<{ messages: unknown[] }[]>(
     'GET',
     `/threads?projectId=${shop.projectId}&targetType=node&targetId=${shop.nodeId}`,

@@ -2,7 +2,8 @@ import { postThreadMessage, useApi } from '@tarvix/client/api';
 import { useAction } from '@tarvix/client/cache';
 import { type ReactNode, useState } from 'react';
 import { ModelPicker } from '../runs';
-import { Button, Textarea } from '../ui';
+import { Button } from '../ui';
+import { GrowingTextarea } from './GrowingTextarea';
 import { asksAgent, canSend, MESSAGE_LIMIT } from './rules';
 import { REPLY, REPLY_PLACEHOLDER } from './text';
 
@@ -26,14 +27,12 @@ export function ReplyForm({ threadId, resolveControl, onAsk }: Props) {
   });
   return (
     <div className="flex flex-col gap-1.5">
-      <Textarea
+      <GrowingTextarea
         aria-label="Reply"
-        rows={1}
         maxLength={MESSAGE_LIMIT}
         placeholder={REPLY_PLACEHOLDER}
         value={text}
         onChange={(event) => setText(event.target.value)}
-        className="field-sizing-content max-h-48 min-h-0 resize-none"
       />
       <div className="flex items-center gap-1.5">
         <ModelPicker />
