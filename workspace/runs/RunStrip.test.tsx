@@ -105,6 +105,19 @@ describe('run progress strip', () => {
     expect(screen.queryByText(/finished|failed/)).toBeNull();
   });
 
+  it('keeps showing a run whose stream was cut before its end', async () => {
+    const { host, listChanged } = await show([running('C1')]);
+    await waitFor(() => expect(host.opened('C1')).toBe(1));
+    host.emit('C1', { type: 'tool', title: 'Read business.md' });
+    const strip = await screen.findByRole('region', { name: 'Run progress' });
+    await waitFor(() => expect(strip).toHaveTextContent('Read business.md'));
+    host.cut('C1');
+    await listChanged([runRecord({ id: 'C1' })]);
+    await act(() => new Promise((settled) => setTimeout(settled, 100)));
+    expect(screen.getByRole('region', { name: 'Run progress' })).toHaveTextContent('ShapeRead business.md');
+    expect(host.opened('C1')).toBe(1);
+  });
+
   it('shows nothing while no run of the layer is running', async () => {
     const { host } = await show([runRecord({ id: 'done-one' })]);
     await act(() => new Promise((settled) => setTimeout(settled, 100)));

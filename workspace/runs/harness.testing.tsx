@@ -55,6 +55,8 @@ export interface HostStandIn extends Loopback {
   emit(runId: string, event: unknown): void;
   /** Event streams opened so far, by run id. */
   opened(runId: string): number;
+  /** Ends every open stream of the run without a `done` event. */
+  cut(runId: string): void;
 }
 
 export async function startHost(state: HostState): Promise<HostStandIn> {
@@ -98,6 +100,9 @@ export async function startHost(state: HostState): Promise<HostStandIn> {
       }
     },
     opened: (runId) => streams.get(runId)?.length ?? 0,
+    cut: (runId) => {
+      for (const res of streams.get(runId) ?? []) res.end();
+    },
   };
 }
 
