@@ -13,7 +13,7 @@ export function MessageItem({ message, members }: { message: ThreadMessage; memb
         <span>{`${authorLabel(message, members)} · ${localDateTime(message.createdAt)}`}</span>
       </div>
       {byAgent ? (
-        <MarkdownPreview text={message.body} />
+        <MarkdownPreview text={message.body} className="[&>:first-child]:mt-0 [&>:last-child]:mb-0" />
       ) : (
         <p className="whitespace-pre-wrap break-words text-sm">{message.body}</p>
       )}

@@ -285,6 +285,24 @@ describe('resolving', () => {
     ]);
     expect(await screen.findByRole('button', { name: 'Reopen' })).toBeInTheDocument();
   });
+
+  it('keeps the answer form and its text when the card refuses the answer', async () => {
+    const onAnswered = vi.fn();
+    const { user } = await show({
+      targetType: 'card',
+      onAnswered,
+      cloud: {
+        threads: [thread({ id: 'T1', targetType: 'card', messages: [message({ id: 'm1', body: 'Yes' })] })],
+        refuse: { match: /answer$/, status: 409, body: { error: 'card_closed' } },
+      },
+    });
+    await user.click(await screen.findByRole('button', { name: 'Resolve' }));
+    await user.click(screen.getByRole('menuitem', { name: 'Resolve into answer…' }));
+    await user.click(screen.getByRole('button', { name: 'Answer card & resolve' }));
+    await errorToast('The card is already applied or dismissed');
+    expect(screen.getByRole('textbox', { name: 'Answer' })).toHaveValue('Yes');
+    expect(onAnswered).not.toHaveBeenCalled();
+  });
 });
 
 describe('model picker', () => {
