@@ -55,7 +55,7 @@ function RunEntry({ run, members }: { run: Run; members: readonly Member[] }) {
 function UsageRow({ usage }: { usage: Usage }) {
   const cells = usageCells(usage);
   return (
-    <div className="grid grid-cols-4 gap-2 text-[11px] text-zinc-500 tabular-nums">
+    <div className="flex flex-wrap gap-x-3 gap-y-0.5 text-[11px] text-zinc-500 tabular-nums">
       <Tooltip content="Uncached input / output tokens">
         <span>{cells.tokens}</span>
       </Tooltip>

@@ -54,7 +54,7 @@ export function SessionMenu({ projectId, nodeId, layerId, busy }: Props) {
         <MenuSeparator />
         {session && isWarm(session) ? (
           <>
-            <MenuItem disabled={busy || compact.isPending} onSelect={() => compact.mutate()}>
+            <MenuItem className="pl-7" disabled={busy || compact.isPending} onSelect={() => compact.mutate()}>
               Compact now
             </MenuItem>
             <M.CheckboxItem
@@ -83,10 +83,12 @@ export function SessionMenu({ projectId, nodeId, layerId, busy }: Props) {
               ))}
             </M.RadioGroup>
             <MenuSeparator />
-            <MenuItem onSelect={() => change.mutate({ status: 'closed' })}>End session</MenuItem>
+            <MenuItem className="pl-7" onSelect={() => change.mutate({ status: 'closed' })}>
+              End session
+            </MenuItem>
           </>
         ) : (
-          <MenuItem disabled={busy || open.isPending} onSelect={() => open.mutate()}>
+          <MenuItem className="pl-7" disabled={busy || open.isPending} onSelect={() => open.mutate()}>
             Start session
           </MenuItem>
         )}
