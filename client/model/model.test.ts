@@ -13,6 +13,7 @@ import {
   NewNodeBody,
   NewProjectBody,
   NewProposalBody,
+  Run,
   readAgentModel,
   SessionChange,
   SessionStart,
@@ -164,6 +165,28 @@ describe('loose records', () => {
 
   it.each(['invoices', 'widget:x', 'table:'])('refuses typed id %j', (id) => {
     expect(Impact.safeParse({ entities: [{ id }] }).success).toBe(false);
+  });
+});
+
+describe('records returned', () => {
+  const run = {
+    id: 'r',
+    actorId: 'u',
+    startedAt: '2026-12-17T10:00:00Z',
+    endedAt: null,
+    usage: null,
+    error: null,
+  };
+
+  it('reads a run whose kind and status this build does not know yet', () => {
+    expect(Run.parse({ ...run, kind: 'summarise', status: 'paused' })).toMatchObject({
+      kind: 'summarise',
+      status: 'paused',
+    });
+  });
+
+  it('still refuses a run without a kind', () => {
+    expect(Run.safeParse({ ...run, status: 'running' }).success).toBe(false);
   });
 });
 

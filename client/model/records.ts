@@ -176,10 +176,12 @@ export const Thread = z.looseObject({
 });
 export type Thread = z.infer<typeof Thread>;
 
+// A newer server may report kinds and states this build does not know yet; the
+// runs list shows those by their code instead of failing as a whole.
 export const Run = z.looseObject({
   id: z.string(),
-  kind: RunKind,
-  status: RunStatus,
+  kind: z.union([RunKind, z.string()]),
+  status: z.union([RunStatus, z.string()]),
   actorId: z.string().nullable(),
   startedAt: Timestamp,
   endedAt: Timestamp.nullable(),
