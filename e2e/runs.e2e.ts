@@ -1,70 +1,23 @@
 import { type Browser, expect, type Page, test } from '@playwright/test';
-import { e2eEnv } from './harness/env';
-import { openApp, signInWithToken } from './harness/flows';
+import { newProject, openProjectAt, saveDraft } from './harness/seed';
 
-const env = e2eEnv();
-
-// Preconditions go straight to the cloud server; the flow itself is walked in the page.
-
-async function cloud<T>(method: string, path: string, body?: unknown): Promise<T> {
-  const reply = await fetch(`${env.cloud}${path}`, {
-    method,
-    headers: { authorization: `Bearer ${env.adminToken}`, 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
+/** A project whose product's business layer holds a draft, opened on that layer. */
+async function openShop(browser: Browser): Promise<Page> {
+  const product = await newProject('Agent runs');
+  const layerId = product.layers.business;
+  if (!layerId) throw new Error('the new project has no business layer');
+  await saveDraft(layerId, '# Payment links\n\nShop owners send a link; buyers pay by card.\n');
+  return openProjectAt(browser, product.projectId, {
+    view: 'node',
+    nodeId: product.nodeId,
+    layer: 'business',
   });
-  if (!reply.ok) throw new Error(`${method} ${path} answered ${reply.status}: ${await reply.text()}`);
-  return (await reply.json()) as T;
-}
-
-interface Shop {
-  projectId: string;
-  nodeId: string;
-  layerId: string;
-}
-
-async function newShop(name: string): Promise<Shop> {
-  await cloud('PATCH', '/me', { name: 'Ada' });
-  const { id: projectId } = await cloud<{ id: string }>('POST', '/projects', {
-    name,
-    roles: ['po'],
-    repoUrl: null,
-  });
-  const [product] = await cloud<{ id: string; layers: { id: string; kind: string }[] }[]>(
-    'GET',
-    `/nodes?projectId=${projectId}`,
-  );
-  const layerId = product?.layers.find((l) => l.kind === 'business')?.id;
-  if (!product || !layerId) throw new Error('the new project has no business layer');
-  const layer = await cloud<{ draftHash: string }>('GET', `/layers/${layerId}`);
-  await cloud('PUT', `/layers/${layerId}/draft`, {
-    draftMd: '# Payment links\n\nShop owners send a link; buyers pay by card.\n',
-    baseHash: layer.draftHash,
-  });
-  return { projectId, nodeId: product.id, layerId };
-}
-
-async function open(browser: Browser, shop: Shop): Promise<Page> {
-  const context = await browser.newContext();
-  await context.addInitScript(
-    ([projectId, route]) => {
-      if (localStorage.getItem('tarvix.project')) return;
-      localStorage.setItem('tarvix.project', projectId);
-      localStorage.setItem(`tarvix.route.${projectId}`, route);
-      localStorage.setItem(`tarvix.setup.${projectId}`, 'seen');
-    },
-    [shop.projectId, JSON.stringify({ view: 'node', nodeId: shop.nodeId, layer: 'business' })] as const,
-  );
-  const page = await context.newPage();
-  await openApp(page, env);
-  await signInWithToken(page, env.adminToken);
-  return page;
 }
 
 test('a Shape run is followed to its end, listed with its usage, and the session it opened is tuned and ended', async ({
   browser,
 }) => {
-  const shop = await newShop('Agent runs');
-  const page = await open(browser, shop);
+  const page = await openShop(browser);
   const toolbar = page.getByRole('toolbar', { name: 'Agent' });
 
   await toolbar.getByRole('combobox', { name: 'Agent model' }).click();

@@ -1,70 +1,36 @@
 import { type Browser, expect, type Page, test } from '@playwright/test';
-import { e2eEnv } from './harness/env';
-import { openApp, signInWithToken } from './harness/flows';
+import { cloudCall, newProject, openProjectAt, saveDraft } from './harness/seed';
 
-const env = e2eEnv();
-
-// Preconditions go straight to the cloud server; the flows are walked in the page,
-// with the local host's offline agent writing the replies.
-
-async function call<T>(method: string, path: string, body?: unknown): Promise<T> {
-  const reply = await fetch(`${env.cloud}${path}`, {
-    method,
-    headers: { authorization: `Bearer ${env.adminToken}`, 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  if (!reply.ok) throw new Error(`${method} ${path} answered ${reply.status}: ${await reply.text()}`);
-  return (await reply.json()) as T;
-}
+// The local host's offline agent writes the replies.
 
 interface Shop {
   projectId: string;
   nodeId: string;
-  layerId: string;
 }
 
-async function newShop(name: string, draftMd: string): Promise<Shop> {
-  await call('PATCH', '/me', { name: 'Ada' });
-  const { id: projectId } = await call<{ id: string }>('POST', '/projects', {
-    name,
-    roles: ['po'],
-    repoUrl: null,
+/** A project whose product's business layer holds `draftMd`, opened on that layer. */
+async function openShop(
+  browser: Browser,
+  name: string,
+  draftMd: string,
+): Promise<{ shop: Shop; page: Page }> {
+  const product = await newProject(name);
+  const layerId = product.layers.business;
+  if (!layerId) throw new Error('the new project has no business layer');
+  await saveDraft(layerId, draftMd);
+  const page = await openProjectAt(browser, product.projectId, {
+    view: 'node',
+    nodeId: product.nodeId,
+    layer: 'business',
   });
-  const [product] = await call<{ id: string; layers: { id: string; kind: string }[] }[]>(
-    'GET',
-    `/nodes?projectId=${projectId}`,
-  );
-  const layerId = product!.layers.find((l) => l.kind === 'business')!.id;
-  const layer = await call<{ draftHash: string }>('GET', `/layers/${layerId}`);
-  await call('PUT', `/layers/${layerId}/draft`, { draftMd, baseHash: layer.draftHash });
-  return { projectId, nodeId: product!.id, layerId };
-}
-
-/** Signs in and lands on the node page of the shop's product, business layer. */
-async function openLayer(browser: Browser, shop: Shop): Promise<Page> {
-  const context = await browser.newContext();
-  const route = JSON.stringify({ view: 'node', nodeId: shop.nodeId, layer: 'business' });
-  await context.addInitScript(
-    ([projectId, route]) => {
-      if (localStorage.getItem('tarvix.project')) return;
-      localStorage.setItem('tarvix.project', projectId);
-      localStorage.setItem(`tarvix.route.${projectId}`, route);
-      localStorage.setItem(`tarvix.setup.${projectId}`, 'seen');
-    },
-    [shop.projectId, route] as const,
-  );
-  const page = await context.newPage();
-  await openApp(page, env);
-  await signInWithToken(page, env.adminToken);
   await expect(page.getByRole('region', { name: 'Draft' })).toBeVisible();
-  return page;
+  return { shop: product, page };
 }
 
 test('a thread on a layer: the agent replies to a mention, then resolves it into a diff proposal', async ({
   browser,
 }) => {
-  const shop = await newShop('Threads', '# Goal\n\nCustomers pay invoices by link.\n');
-  const page = await openLayer(browser, shop);
+  const { page } = await openShop(browser, 'Threads', '# Goal\n\nCustomers pay invoices by link.\n');
   await page.getByRole('tab', { name: 'Threads' }).click();
   const panel = page.getByRole('complementary', { name: 'Layer panel' });
 
@@ -90,8 +56,7 @@ test('a thread on a layer: the agent replies to a mention, then resolves it into
 });
 
 test('the node page opens the node’s threads beside the layer', async ({ browser }) => {
-  const shop = await newShop('Node threads', 'Pay by link.\n');
-  const page = await openLayer(browser, shop);
+  const { shop, page } = await openShop(browser, 'Node threads', 'Pay by link.\n');
   await page.getByRole('button', { name: 'Threads on this node' }).click();
   const threads = page.getByRole('complementary', { name: 'Threads' });
   await threads.getByRole('textbox', { name: 'New thread' }).fill('Who signs this off?');
@@ -103,7 +68,7 @@ test('the node page opens the node’s threads beside the layer', async ({ brows
   const oneLine = (await reply.boundingBox())?.height ?? 0;
   await reply.fill('Ada\nor Bo\nor both');
   await expect.poll(async () => (await reply.boundingBox())?.height ?? 0).toBeGreaterThan(oneLine * 1.5);
-  const stored = await call<{ messages: unknown[] }[]>(
+  const stored = await cloudCall<{ messages: unknown[] }[]>(
     'GET',
     `/threads?projectId=${shop.projectId}&targetType=node&targetId=${shop.nodeId}`,
   );
