@@ -2,56 +2,25 @@ import { execFile } from 'node:child_process';
 import { dirname } from 'node:path';
 import { promisify } from 'node:util';
 import { expect, test } from '@playwright/test';
-import { e2eEnv } from './harness/env';
-import { openApp, signInWithToken } from './harness/flows';
 import { gitCheckout } from './harness/git';
-import { HOST_PORT } from './harness/services';
+import { callService, HOST_URL, newProject, openProjectAt, saveDraft } from './harness/seed';
 
-const env = e2eEnv();
 const git = promisify(execFile);
-const HOST = `http://127.0.0.1:${HOST_PORT}`;
-
-// Preconditions go straight to the services; the review and the merge are walked in the page.
-
-async function call<T>(base: string, method: string, path: string, body?: unknown): Promise<T> {
-  const reply = await fetch(`${base}${path}`, {
-    method,
-    headers: {
-      authorization: `Bearer ${env.adminToken}`,
-      'x-tarvix-server': env.cloud,
-      'content-type': 'application/json',
-    },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  if (!reply.ok) throw new Error(`${method} ${path} answered ${reply.status}: ${await reply.text()}`);
-  return (await reply.json()) as T;
-}
 
 /** A project whose product's business layer is signed off and committed on its sign-off branch. */
 async function signedOffShop(repoPath: string, draftMd: string) {
-  await call(env.cloud, 'PATCH', '/me', { name: 'Ada' });
-  const { id: projectId } = await call<{ id: string }>(env.cloud, 'POST', '/projects', {
-    name: 'Branches',
-    roles: ['po'],
-    repoUrl: null,
-  });
-  const [product] = await call<{ slug: string; layers: { id: string; kind: string }[] }[]>(
-    env.cloud,
-    'GET',
-    `/nodes?projectId=${projectId}`,
-  );
-  if (!product) throw new Error('the new project has no product node');
-  const layerId = product.layers.find((l) => l.kind === 'business')?.id ?? '';
-  const layer = await call<{ draftHash: string }>(env.cloud, 'GET', `/layers/${layerId}`);
-  await call(env.cloud, 'PUT', `/layers/${layerId}/draft`, { draftMd, baseHash: layer.draftHash });
-  await call(HOST, 'PUT', `/config/projects/${projectId}`, { repoPath });
-  const { branch } = await call<{ branch: string }>(
-    HOST,
+  const product = await newProject('Branches');
+  const layerId = product.layers.business;
+  if (!layerId) throw new Error('the new project has no business layer');
+  await saveDraft(layerId, draftMd);
+  await callService(HOST_URL, 'PUT', `/config/projects/${product.projectId}`, { repoPath });
+  const { branch } = await callService<{ branch: string }>(
+    HOST_URL,
     'POST',
-    `/projects/${projectId}/layers/${layerId}/publish`,
+    `/projects/${product.projectId}/layers/${layerId}/publish`,
     { force: false },
   );
-  return { projectId, branch, file: `.tarvix/specs/${product.slug}/business.md` };
+  return { projectId: product.projectId, branch, file: `.tarvix/specs/${product.slug}/business.md` };
 }
 
 test('a sign-off branch is reviewed as a diff and merged into the base, which is pushed', async ({
@@ -60,16 +29,7 @@ test('a sign-off branch is reviewed as a diff and merged into the base, which is
   const checkout = await gitCheckout();
   try {
     const shop = await signedOffShop(checkout.path, '# Goal\n\nRemind customers.\n');
-    const context = await browser.newContext();
-    await context.addInitScript((projectId) => {
-      if (localStorage.getItem('tarvix.project')) return;
-      localStorage.setItem('tarvix.project', projectId);
-      localStorage.setItem(`tarvix.route.${projectId}`, JSON.stringify({ view: 'branches' }));
-      localStorage.setItem(`tarvix.setup.${projectId}`, 'seen');
-    }, shop.projectId);
-    const page = await context.newPage();
-    await openApp(page, env);
-    await signInWithToken(page, env.adminToken);
+    const page = await openProjectAt(browser, shop.projectId, { view: 'branches' });
 
     await expect(
       page.getByRole('navigation', { name: 'Views' }).getByRole('button', { name: /^Sign-off branches/ }),
@@ -95,7 +55,7 @@ test('a sign-off branch is reviewed as a diff and merged into the base, which is
     expect(await show([`--git-dir=${origin}`, 'show', `main:${shop.file}`])).toBe(
       '# Goal\n\nRemind customers.\n',
     );
-    await context.close();
+    await page.context().close();
   } finally {
     await checkout.remove();
   }

@@ -2,24 +2,11 @@ import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { type Browser, expect, type Page, test } from '@playwright/test';
 import { adminMe, e2eEnv, latestCode } from './harness/env';
-import { openApp, signInWithToken } from './harness/flows';
 import { gitCheckout } from './harness/git';
-import { HOST_PORT } from './harness/services';
+import { callService, cloudCall, HOST_URL, newProject, openProjectAt, saveDraft } from './harness/seed';
 
 const env = e2eEnv();
 const git = promisify(execFile);
-
-// Preconditions go straight to the services; the flows themselves are walked in the page.
-
-async function call<T>(token: string, method: string, path: string, body?: unknown): Promise<T> {
-  const reply = await fetch(`${env.cloud}${path}`, {
-    method,
-    headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  if (!reply.ok) throw new Error(`${method} ${path} answered ${reply.status}: ${await reply.text()}`);
-  return (await reply.json()) as T;
-}
 
 interface LayerRecord {
   id: string;
@@ -37,43 +24,24 @@ interface Shop {
 }
 
 async function newShop(name: string, draftMd = ''): Promise<Shop> {
-  const token = env.adminToken;
-  await call(token, 'PATCH', '/me', { name: 'Ada' });
-  const { id: projectId } = await call<{ id: string }>(token, 'POST', '/projects', {
-    name,
-    roles: ['po'],
-    repoUrl: null,
-  });
-  const nodes = await call<{ id: string; slug: string; layers: { id: string; kind: string }[] }[]>(
-    token,
-    'GET',
-    `/nodes?projectId=${projectId}`,
-  );
-  const product = nodes[0]!;
-  const layerId = product.layers.find((l) => l.kind === 'business')!.id;
-  if (draftMd !== '') {
-    const layer = await call<LayerRecord>(token, 'GET', `/layers/${layerId}`);
-    await call(token, 'PUT', `/layers/${layerId}/draft`, { draftMd, baseHash: layer.draftHash });
-  }
-  return { projectId, nodeId: product.id, slug: product.slug, layerId };
+  const product = await newProject(name);
+  const layerId = product.layers.business;
+  if (!layerId) throw new Error('the new project has no business layer');
+  if (draftMd !== '') await saveDraft(layerId, draftMd);
+  return { projectId: product.projectId, nodeId: product.nodeId, slug: product.slug, layerId };
 }
 
-const readLayer = (layerId: string) => call<LayerRecord>(env.adminToken, 'GET', `/layers/${layerId}`);
+const readLayer = (layerId: string) => cloudCall<LayerRecord>('GET', `/layers/${layerId}`);
 
 async function linkCheckout(projectId: string, repoPath: string): Promise<void> {
-  const reply = await fetch(`http://127.0.0.1:${HOST_PORT}/config/projects/${projectId}`, {
-    method: 'PUT',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ repoPath }),
-  });
-  if (!reply.ok) throw new Error(`linking the checkout answered ${reply.status}: ${await reply.text()}`);
+  await callService(HOST_URL, 'PUT', `/config/projects/${projectId}`, { repoPath });
 }
 
 /** A colleague of the admin, member of the project, signed in with an e-mailed code. */
 async function colleague(projectId: string, name: string): Promise<string> {
   const { tenant } = await adminMe(env);
   const email = `${name.toLowerCase()}-${Date.now()}@${tenant.domain}`;
-  await call(env.adminToken, 'POST', `/projects/${projectId}/members`, { email, name, roles: ['dev'] });
+  await cloudCall('POST', `/projects/${projectId}/members`, { email, name, roles: ['dev'] });
   const auth = (path: string, body: unknown) =>
     fetch(`${env.cloud}/api/auth${path}`, {
       method: 'POST',
@@ -84,26 +52,14 @@ async function colleague(projectId: string, name: string): Promise<string> {
   const otp = await latestCode(env.cloudData, email);
   const reply = await auth('/sign-in/email-otp', { email, otp });
   const { token } = (await reply.json()) as { token: string };
-  await call(token, 'PATCH', '/me', { name });
+  await cloudCall('PATCH', '/me', { name }, token);
   return token;
 }
 
 /** Signs in and lands on the node page of the shop's product, business layer. */
 async function openLayer(browser: Browser, token: string, shop: Shop): Promise<Page> {
-  const context = await browser.newContext();
-  const route = JSON.stringify({ view: 'node', nodeId: shop.nodeId, layer: 'business' });
-  await context.addInitScript(
-    ([projectId, route]) => {
-      if (localStorage.getItem('tarvix.project')) return;
-      localStorage.setItem('tarvix.project', projectId);
-      localStorage.setItem(`tarvix.route.${projectId}`, route);
-      localStorage.setItem(`tarvix.setup.${projectId}`, 'seen');
-    },
-    [shop.projectId, route] as const,
-  );
-  const page = await context.newPage();
-  await openApp(page, env);
-  await signInWithToken(page, token);
+  const route = { view: 'node', nodeId: shop.nodeId, layer: 'business' };
+  const page = await openProjectAt(browser, shop.projectId, route, token);
   await expect(page.getByRole('region', { name: 'Draft' })).toBeVisible();
   return page;
 }
@@ -173,8 +129,8 @@ test('a save over a draft someone else saved first is refused and the edit stays
 
 test('a colleague proposes an edit and the owner accepts an edited version', async ({ browser }) => {
   const shop = await newShop('Proposals', 'Pay by card.\n');
-  const me = await call<{ id: string }>(env.adminToken, 'GET', '/me');
-  await call(env.adminToken, 'PUT', `/layers/${shop.layerId}/owner`, { ownerId: me.id });
+  const me = await cloudCall<{ id: string }>('GET', '/me');
+  await cloudCall('PUT', `/layers/${shop.layerId}/owner`, { ownerId: me.id });
   const bobToken = await colleague(shop.projectId, 'Bob');
 
   const bob = await openLayer(browser, bobToken, shop);
