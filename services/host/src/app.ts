@@ -4,6 +4,7 @@ import type { HostContext } from './context';
 import { HttpError } from './http/errors';
 import { APP_ORIGINS, guard } from './http/guard';
 import { authRoutes } from './routes/authenticated';
+import { codeIndexRoutes } from './routes/codeindex';
 import { plainRoutes } from './routes/plain';
 
 /** Every request body of the host is a few small fields. */
@@ -21,6 +22,7 @@ export function createApp(ctx: HostContext): Hono {
     }),
   );
   app.route('/', plainRoutes(ctx));
+  app.route('/', codeIndexRoutes(ctx));
   app.route('/', authRoutes(ctx));
   app.notFound((c) => c.json({ error: 'not_found' }, 404));
   app.onError((error, c) => {

@@ -72,6 +72,21 @@ describe('the UI reads every reply of the local host', () => {
     expect(await api.checkBundle(plain)).toMatchObject({ ready: false });
   });
 
+  it('code index calls', async () => {
+    await api.setRepoPath(plain, projectId, clone);
+    commitFile(clone, 'db/schema.sql', 'CREATE TABLE invoices (id int PRIMARY KEY);\n');
+    commitFile(clone, '.tarvix/prototypes/home/index.html', '<p>home</p>\n');
+    const index = await api.listEntities(plain, projectId);
+    expect(index.counts).toMatchObject({ table: 1, screen: 1 });
+    const detail = await api.getEntity(plain, projectId, 'table:invoices');
+    expect(detail.snippet?.text).toContain('CREATE TABLE invoices');
+    await api.reindex(plain, projectId);
+    expect(await api.getPrototype(plain, projectId, '.tarvix/prototypes/home/index.html')).toEqual({
+      kind: 'html',
+      content: '<p>home</p>\n',
+    });
+  });
+
   it('authenticated calls and run events', async () => {
     await api.setRepoPath(plain, projectId, clone);
     const layerId = layerOf(feature, 'business');
