@@ -5,6 +5,7 @@ import { HttpError } from './http/errors';
 import { APP_ORIGINS, guard } from './http/guard';
 import { authRoutes } from './routes/authenticated';
 import { codeIndexRoutes } from './routes/codeindex';
+import { codeMapRoutes } from './routes/codemap';
 import { plainRoutes } from './routes/plain';
 
 /** Every request body of the host is a few small fields. */
@@ -24,6 +25,7 @@ export function createApp(ctx: HostContext): Hono {
   app.route('/', plainRoutes(ctx));
   app.route('/', codeIndexRoutes(ctx));
   app.route('/', authRoutes(ctx));
+  app.route('/', codeMapRoutes(ctx));
   app.notFound((c) => c.json({ error: 'not_found' }, 404));
   app.onError((error, c) => {
     if (error instanceof HttpError) return c.json(error.body(), error.status);

@@ -111,6 +111,11 @@ describe('the UI reads every reply of the local host', () => {
     const reply = await api.askThreadAgent(hostApi, threadId, projectId, false);
     expect((await runEvents(reply.id)).at(-1)).toMatchObject({ type: 'done', status: 'succeeded' });
 
+    expect((await api.getMap(hostApi, projectId)).features).toEqual([
+      expect.objectContaining({ id: feature.id, slug: feature.slug }),
+    ]);
+    expect((await api.getImpact(hostApi, projectId, feature.id)).indexed).toBe(true);
+
     const inspect = await api.inspectProject(hostApi, projectId);
     expect((await runEvents(inspect.id)).at(-1)).toMatchObject({ type: 'done' });
 
