@@ -133,3 +133,36 @@ describe('a feature impact', () => {
     expect(reply).toEqual({ status, body: expect.objectContaining({ error }) });
   });
 });
+
+describe('reconciling refs', () => {
+  it('marks planned refs that now exist and raises one card per ref the code lacks, once', async () => {
+    const impact = {
+      capabilities: [],
+      screens: [],
+      entities: [
+        { id: 'table:invoices', state: 'planned' },
+        { id: 'table:payments', state: 'existing' },
+      ],
+      features: [],
+    };
+    await cloud.call('PUT', `/nodes/${feature.id}/impact`, { impact });
+    const post = () =>
+      json(`${host.url}/projects/${projectId}/reconcile-refs`, { method: 'POST', headers: auth() });
+    const first = await post();
+    expect(first.status).toBe(200);
+    expect(first.body).toMatchObject({
+      entities: expect.any(Number),
+      updated: [{ nodeId: feature.id, ids: ['table:invoices'] }],
+      cards: [{ nodeId: feature.id, id: 'table:payments' }],
+    });
+    const node = await cloud.call<{ impact: { entities: Array<{ id: string; state: string }> } }>(
+      'GET',
+      `/nodes/${feature.id}`,
+    );
+    expect(node.impact.entities).toEqual([
+      { id: 'table:invoices', state: 'existing' },
+      { id: 'table:payments', state: 'existing' },
+    ]);
+    expect((await post()).body).toMatchObject({ updated: [], cards: [] });
+  });
+});

@@ -115,6 +115,7 @@ describe('the UI reads every reply of the local host', () => {
       expect.objectContaining({ id: feature.id, slug: feature.slug }),
     ]);
     expect((await api.getImpact(hostApi, projectId, feature.id)).indexed).toBe(true);
+    expect((await api.reconcileRefs(hostApi, projectId)).updated).toEqual([]);
 
     const inspect = await api.inspectProject(hostApi, projectId);
     expect((await runEvents(inspect.id)).at(-1)).toMatchObject({ type: 'done' });

@@ -15,6 +15,7 @@ import {
   Session,
   SessionChange,
   SessionStart,
+  SetImpactBody,
   ThreadMessage,
   ThreadTargetType,
 } from '@tarvix/client/model';
@@ -149,6 +150,9 @@ export class CloudClient {
   }
   recordCommit(layerId: string, commit: string, branch: string) {
     return this.call(z.unknown(), 'PUT', `/layers/${enc(layerId)}/commit`, { commit, branch });
+  }
+  setImpact(nodeId: string, body: z.input<typeof SetImpactBody>) {
+    return this.call(z.unknown(), 'PUT', `/nodes/${enc(nodeId)}/impact`, SetImpactBody.parse(body));
   }
   startRun(body: z.input<typeof RunStart>) {
     return this.call(Created, 'POST', '/runs', RunStart.parse(body));

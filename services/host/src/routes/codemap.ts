@@ -1,7 +1,9 @@
-import { Impact } from '@tarvix/client/model';
+import { Impact, type Node } from '@tarvix/client/model';
 import { Hono } from 'hono';
+import type { CloudClient } from '../cloud/client';
 import { readTracked } from '../codeindex/build';
 import { CAPABILITIES_PATH, CapabilityMap, JOURNEYS_PATH, JourneyMap, readMap } from '../codeindex/maps';
+import { missingCardTitle, reconcileImpact } from '../codeindex/reconcile';
 import { indexCache } from '../codeindex/registry';
 import { buildMap, mentionedBy, resolveImpact } from '../codeindex/views';
 import type { HostContext } from '../context';
@@ -17,6 +19,11 @@ async function featureImpact(root: string | null, slug: string, draft: unknown) 
   const text = root ? await readTracked(root, `.tarvix/specs/${slug}/impact.yaml`) : null;
   if (text !== null) return { impact: readMap(Impact, text), source: 'committed' };
   return { impact: Impact.parse({}), source: 'none' };
+}
+
+/** The node list leaves out impacts; a node read on its own carries its draft. */
+async function draftImpact(cloud: CloudClient, node: Node): Promise<unknown> {
+  return 'impact' in node ? node.impact : (await cloud.node(node.id)).impact;
 }
 
 /** The map, feature impacts and briefs: they read nodes from the cloud server for the user. */
@@ -36,7 +43,7 @@ export function codeMapRoutes(ctx: HostContext): Hono {
           slug: node.slug,
           title: node.title,
           status: node.status,
-          impact: (await featureImpact(root, node.slug, node.impact)).impact,
+          impact: (await featureImpact(root, node.slug, await draftImpact(cloud, node))).impact,
         })),
     );
     const capabilities = readMap(CapabilityMap, await readTracked(root, CAPABILITIES_PATH));
@@ -70,6 +77,43 @@ export function codeMapRoutes(ctx: HostContext): Hono {
       indexed: true,
       ...resolveImpact(impact, index.entities, mentionedBy(index.mentions, node.slug)),
     });
+  });
+
+  app.post('/projects/:projectId/reconcile-refs', async (c) => {
+    const { cloud } = callerOf(c);
+    const projectId = c.req.param('projectId');
+    const root = await projectCheckout(ctx, projectId);
+    const [index, nodes] = await Promise.all([cache.rebuild(root), cloud.nodes(projectId)]);
+    const known = new Set(index.entities.map((e) => e.id));
+    const updated: Array<{ nodeId: string; feature: string; ids: string[] }> = [];
+    const cards: Array<{ nodeId: string; layerId: string; id: string; title: string }> = [];
+    for (const node of nodes.filter((n) => n.kind === 'feature')) {
+      const current = await featureImpact(root, node.slug, await draftImpact(cloud, node));
+      const plan = reconcileImpact(current.impact, known);
+      if (plan.nowExist.length > 0) {
+        await cloud.setImpact(node.id, { impact: plan.impact });
+        updated.push({ nodeId: node.id, feature: `feature:${node.slug}`, ids: plan.nowExist });
+      }
+      const technical = node.layers.find((layer) => layer.kind === 'technical');
+      if (plan.missing.length === 0 || !technical) continue;
+      const existing = await cloud.cards(technical.id);
+      // A card already raised for the same ref is not raised again.
+      const titles = new Set(existing.map((card) => card.title));
+      const fresh = plan.missing.filter((id) => !titles.has(missingCardTitle(id))).slice(0, 20);
+      if (fresh.length === 0) continue;
+      await cloud.createCards({
+        layerId: technical.id,
+        cards: fresh.map((id, i) => ({
+          title: missingCardTitle(id),
+          body: `The impact of ${node.title} declares ${id} as existing, but the code index of the checkout does not find it. Build it, or mark it planned.`,
+          rank: existing.length + i,
+          suggestedAssigneeRole: 'dev',
+        })),
+      });
+      for (const id of fresh)
+        cards.push({ nodeId: node.id, layerId: technical.id, id, title: missingCardTitle(id) });
+    }
+    return c.json({ entities: index.entities.length, updated, cards });
   });
 
   return app;
