@@ -166,3 +166,25 @@ describe('reconciling refs', () => {
     expect((await post()).body).toMatchObject({ updated: [], cards: [] });
   });
 });
+
+describe('the implementation brief', () => {
+  it('lists where each impact ref lives and carries the committed layers', async () => {
+    const { status, body } = await get(`/projects/${projectId}/brief?feature=payment-links`);
+    expect(status).toBe(200);
+    const markdown = String(body.markdown);
+    expect(markdown).toContain('# Implementation brief: Payment links');
+    expect(markdown).toContain('- `table:invoices` (existing): db/schema.sql:1\n');
+    expect(markdown).toContain(
+      '- `table:payments` (existing): not in the code yet — declared existing but missing from the code',
+    );
+    expect(markdown).toContain('## Technical layer\n\nUses table:invoices and screen:checkout.');
+  });
+
+  it.each([
+    ['a malformed slug', '../x', 400, 'invalid_feature'],
+    ['an unknown feature', 'nope', 404, 'node_not_found'],
+  ])('refuses %s', async (_name, slug, status, error) => {
+    const reply = await get(`/projects/${projectId}/brief?feature=${encodeURIComponent(slug)}`);
+    expect(reply).toEqual({ status, body: expect.objectContaining({ error }) });
+  });
+});

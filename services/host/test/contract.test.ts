@@ -116,6 +116,7 @@ describe('the UI reads every reply of the local host', () => {
     ]);
     expect((await api.getImpact(hostApi, projectId, feature.id)).indexed).toBe(true);
     expect((await api.reconcileRefs(hostApi, projectId)).updated).toEqual([]);
+    expect((await api.getBrief(hostApi, projectId, feature.slug)).markdown).toContain(feature.title);
 
     const inspect = await api.inspectProject(hostApi, projectId);
     expect((await runEvents(inspect.id)).at(-1)).toMatchObject({ type: 'done' });

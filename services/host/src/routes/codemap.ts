@@ -1,6 +1,7 @@
-import { Impact, type Node } from '@tarvix/client/model';
+import { Impact, LAYER_KINDS, type Node } from '@tarvix/client/model';
 import { Hono } from 'hono';
 import type { CloudClient } from '../cloud/client';
+import { composeBrief } from '../codeindex/brief';
 import { readTracked } from '../codeindex/build';
 import { CAPABILITIES_PATH, CapabilityMap, JOURNEYS_PATH, JourneyMap, readMap } from '../codeindex/maps';
 import { missingCardTitle, reconcileImpact } from '../codeindex/reconcile';
@@ -10,6 +11,8 @@ import type { HostContext } from '../context';
 import { callerOf } from '../http/auth';
 import { HttpError } from '../http/errors';
 import { projectCheckout } from '../repo/project';
+
+const SLUG = /^[a-z0-9]+(-[a-z0-9]+)*$/;
 
 /** A feature's impact: the draft on the cloud server, else the one committed in the checkout. */
 async function featureImpact(root: string | null, slug: string, draft: unknown) {
@@ -114,6 +117,34 @@ export function codeMapRoutes(ctx: HostContext): Hono {
         cards.push({ nodeId: node.id, layerId: technical.id, id, title: missingCardTitle(id) });
     }
     return c.json({ entities: index.entities.length, updated, cards });
+  });
+
+  app.get('/projects/:projectId/brief', async (c) => {
+    const { cloud } = callerOf(c);
+    const slug = c.req.query('feature') ?? '';
+    if (slug.length > 80 || !SLUG.test(slug)) throw new HttpError(400, 'invalid_feature');
+    const projectId = c.req.param('projectId');
+    const root = await projectCheckout(ctx, projectId);
+    const listed = (await cloud.nodes(projectId)).find((n) => n.kind === 'feature' && n.slug === slug);
+    if (!listed) throw new HttpError(404, 'node_not_found');
+    const node = await cloud.node(listed.id);
+    const [index, current] = await Promise.all([cache.get(root), featureImpact(root, slug, node.impact)]);
+    const layers: Array<{ kind: string; markdown: string }> = [];
+    for (const kind of LAYER_KINDS) {
+      const markdown = await readTracked(root, `.tarvix/specs/${slug}/${kind}.md`);
+      if (markdown !== null) layers.push({ kind, markdown });
+    }
+    const { resolved } = resolveImpact(current.impact, index.entities, []);
+    return c.json({
+      markdown: composeBrief({
+        title: node.title,
+        slug,
+        status: node.status,
+        branch: node.branch,
+        layers,
+        resolved,
+      }),
+    });
   });
 
   return app;
