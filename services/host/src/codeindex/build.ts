@@ -14,6 +14,7 @@ import {
   mapEntities,
   prototypeScreen,
   readMap,
+  specNode,
   specSlug,
 } from './maps';
 import type { CodeIndex, ImpactEntry, IndexEntity, SpecRef } from './types';
@@ -67,24 +68,24 @@ export async function buildIndex(root: string): Promise<CodeIndex> {
 
   const mentions: Record<string, SpecRef[]> = {};
   const slugs = new Map<string, string>();
-  for (const path of files.filter((file) => file.startsWith('.tarvix/') && file.endsWith('.md'))) {
+  for (const path of files) {
     const slug = specSlug(path);
     if (slug && !slugs.has(slug)) slugs.set(slug, path);
+  }
+  for (const path of files.filter((file) => file.startsWith('.tarvix/') && file.endsWith('.md'))) {
     const text = await readTracked(root, path);
     if (text === null) continue;
     for (const [id, ref] of findMentions(path, text)) mentions[id] = [...(mentions[id] ?? []), ref];
   }
-  const features: IndexEntity[] = [...slugs].map(([slug, path]) => ({
-    id: `feature:${slug}`,
-    kind: 'feature',
-    key: slug,
-    title: slug,
-    path,
-    line: null,
-    refs: 0,
-    source: 'tarvix',
-    detail: {},
-  }));
+  const features: IndexEntity[] = [];
+  for (const [slug, path] of slugs) {
+    const folder = `.tarvix/specs/${slug}`;
+    const [epic, feature] = [
+      await readTracked(root, `${folder}/epic.yaml`),
+      await readTracked(root, `${folder}/feature.yaml`),
+    ];
+    features.push(specNode(slug, path, epic, feature));
+  }
 
   const impacts: Record<string, ImpactEntry[]> = {};
   for (const path of files) {

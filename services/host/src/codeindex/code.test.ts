@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { parseCodeFile, parseColumns } from './code';
-import { findMentions, impactSlug, prototypeScreen, specSlug } from './maps';
+import { findMentions, impactSlug, prototypeScreen, specNode, specSlug } from './maps';
 
 describe('code heuristics', () => {
   it.each([
@@ -90,5 +90,27 @@ describe('design-document paths and mentions', () => {
       ['table:invoices', 2],
       ['endpoint:post/invoices', 2],
     ]);
+  });
+});
+
+describe('spec folders', () => {
+  const path = '.tarvix/specs/billing/business.md';
+  it.each([
+    [
+      'an epic record',
+      'id: e1\ntitle: Billing\nstatus: building\nfeatures: [links]\n',
+      null,
+      { id: 'epic:billing', title: 'Billing' },
+    ],
+    [
+      'a feature record',
+      null,
+      'id: f1\ntitle: Links\nstatus: ready\n',
+      { id: 'feature:billing', title: 'Links', detail: { status: 'ready', epic: null, branch: null } },
+    ],
+    ['no record', null, null, { id: 'feature:billing', title: 'billing' }],
+    ['an unreadable epic record', ': [', null, { id: 'feature:billing' }],
+  ])('with %s', (_name, epic, feature, expected) => {
+    expect(specNode('billing', path, epic, feature)).toMatchObject({ ...expected, source: 'tarvix', path });
   });
 });

@@ -1,3 +1,4 @@
+import { EpicRecord, FeatureRecord } from '@tarvix/client/model';
 import { parse } from 'yaml';
 import { z } from 'zod';
 import type { IndexEntity, SpecRef } from './types';
@@ -48,13 +49,7 @@ export type JourneyMap = z.infer<typeof JourneyMap>;
 
 /** Reads a map file; a missing or malformed file reads as an empty map. */
 export function readMap<S extends z.ZodType>(schema: S, text: string | null): z.output<S> {
-  let value: unknown = null;
-  try {
-    value = text === null ? null : parse(text);
-  } catch {
-    value = null;
-  }
-  const parsed = schema.safeParse(value ?? {});
+  const parsed = schema.safeParse((text === null ? null : safeYaml(text)) ?? {});
   return parsed.success ? parsed.data : schema.parse({});
 }
 
@@ -156,4 +151,38 @@ export function impactItems(text: string | null): Array<{ id: string; state?: st
 /** `.tarvix/specs/<slug>/impact.yaml` holds the committed impact of feature `<slug>`. */
 export function impactSlug(path: string): string | null {
   return /^\.tarvix\/specs\/([a-z0-9]+(?:-[a-z0-9]+)*)\/impact\.yaml$/.exec(path)?.[1] ?? null;
+}
+
+/**
+ * A folder under .tarvix/specs is an epic when it holds an epic record, else a
+ * feature; the record, when readable, gives the title and status.
+ */
+export function specNode(
+  slug: string,
+  path: string,
+  epicText: string | null,
+  featureText: string | null,
+): IndexEntity {
+  const epic = epicText === null ? null : EpicRecord.safeParse(safeYaml(epicText));
+  if (epic?.success) {
+    return specEntity(`epic:${slug}`, epic.data.title, path, {
+      status: epic.data.status,
+      features: epic.data.features,
+    });
+  }
+  const feature = featureText === null ? null : FeatureRecord.safeParse(safeYaml(featureText));
+  const record = feature?.success ? feature.data : null;
+  return specEntity(`feature:${slug}`, record?.title, path, {
+    status: record?.status ?? null,
+    epic: record?.epic ?? null,
+    branch: record?.branch ?? null,
+  });
+}
+
+function safeYaml(text: string): unknown {
+  try {
+    return parse(text);
+  } catch {
+    return null;
+  }
 }
