@@ -75,7 +75,11 @@ export async function buildIndex(root: string): Promise<CodeIndex> {
   for (const path of files.filter((file) => file.startsWith('.tarvix/') && file.endsWith('.md'))) {
     const text = await readTracked(root, path);
     if (text === null) continue;
-    for (const [id, ref] of findMentions(path, text)) mentions[id] = [...(mentions[id] ?? []), ref];
+    for (const [id, ref] of findMentions(path, text)) {
+      const list = mentions[id] ?? [];
+      list.push(ref);
+      mentions[id] = list;
+    }
   }
   const features: IndexEntity[] = [];
   for (const [slug, path] of slugs) {
