@@ -30,7 +30,7 @@ export const MapReply = z.looseObject({
   domains: z.array(z.unknown()),
   unmapped: z.array(z.unknown()),
   features: z.array(z.unknown()),
-  journeys: z.array(z.unknown()),
+  journeys: z.looseObject({ personas: z.array(z.unknown()), journeys: z.array(z.unknown()) }),
   screens: z.array(z.unknown()),
 });
 export type MapReply = z.infer<typeof MapReply>;

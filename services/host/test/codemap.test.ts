@@ -66,8 +66,10 @@ describe('the map', () => {
           capabilities: [{ id: 'capability:links' }],
         },
       ],
-      journeys: [{ id: 'pay', persona: 'persona:owner', steps: ['open', 'pay'] }],
-      personas: [{ id: 'persona:owner', title: 'Owner' }],
+      journeys: {
+        personas: [{ id: 'persona:owner', title: 'Owner' }],
+        journeys: [{ id: 'pay', persona: 'persona:owner', steps: ['open', 'pay'] }],
+      },
       screens: [
         {
           id: 'screen:checkout',

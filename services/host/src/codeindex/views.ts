@@ -44,12 +44,13 @@ export function buildMap(
     domains,
     unmapped,
     features: featureRows,
-    // The UI's reply schema reads `journeys` as a list, so the personas travel beside it.
-    journeys: journeys.journeys.map((j) => ({
-      ...j,
-      ...(j.persona ? { persona: typed('persona', j.persona) } : {}),
-    })),
-    personas: journeys.personas.map((p) => ({ ...p, id: typed('persona', p.id) })),
+    journeys: {
+      personas: journeys.personas.map((p) => ({ ...p, id: typed('persona', p.id) })),
+      journeys: journeys.journeys.map((j) => ({
+        ...j,
+        ...(j.persona ? { persona: typed('persona', j.persona) } : {}),
+      })),
+    },
     screens: screens.map((s) => ({
       id: s.id,
       title: s.title,
