@@ -11,25 +11,11 @@
 
 #include "bundle_store/base64.h"
 #include "support/bundle_fixtures.h"
+#include "support/test_helpers.h"
 
 namespace {
 
-// A printable form of a text with control and non-ASCII bytes escaped.
-[[maybe_unused]] std::string testing_quote(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7f || c == '\\' || c == '"') {
-      constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+using tarvix::testing::printable;
 
 namespace fs = std::filesystem;
 using tarvix::BundleAssets;
@@ -652,7 +638,7 @@ TEST(BundlesDir, LoadBundleUsesTheRuleAndWritesItsMessagesToStandardError) {
 struct PathCase {
   std::string path;
   bool safe;
-  friend void PrintTo(const PathCase& c, std::ostream* os) { *os << testing_quote(c.path); }
+  friend void PrintTo(const PathCase& c, std::ostream* os) { *os << printable(c.path); }
 };
 
 class PathRule : public ::testing::TestWithParam<PathCase> {};

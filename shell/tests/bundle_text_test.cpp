@@ -5,25 +5,11 @@
 #include <vector>
 
 #include "bundle_store/text.h"
+#include "support/test_helpers.h"
 
 namespace {
 
-// A printable form of a text with control and non-ASCII bytes escaped.
-[[maybe_unused]] std::string testing_quote(const std::string& text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte >= 0x7f || c == '\\' || c == '"') {
-      constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+using tarvix::testing::printable;
 
 using tarvix::bundle_text::is_utf8;
 using tarvix::bundle_text::split_lines;
@@ -53,7 +39,7 @@ TEST(Utf8, RefusesMalformedText) {
 struct TrimCase {
   std::string text;
   std::string trimmed;
-  friend void PrintTo(const TrimCase& c, std::ostream* os) { *os << testing_quote(c.text); }
+  friend void PrintTo(const TrimCase& c, std::ostream* os) { *os << printable(c.text); }
 };
 
 class Trim : public ::testing::TestWithParam<TrimCase> {};

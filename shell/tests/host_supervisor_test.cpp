@@ -19,6 +19,7 @@
 
 #include "build_config.h"
 #include "support/bundle_fixtures.h"
+#include "support/test_helpers.h"
 
 namespace {
 
@@ -27,29 +28,12 @@ using namespace std::chrono_literals;
 using tarvix::ChosenBundle;
 using tarvix::HostSupervisorOptions;
 using tarvix::SetupInputs;
+using tarvix::testing::eventually;
+using tarvix::testing::process_gone;
 using tarvix::testing::read_file;
 using tarvix::testing::ScopedEnv;
 using tarvix::testing::TempDir;
 using tarvix::testing::write_file;
-
-bool eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return condition();
-}
-
-bool gone(int pid) {
-  if (::kill(pid, 0) == -1 && errno == ESRCH) return true;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const auto close = line.rfind(')');
-  return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
-}
 
 // The pids of this process's children.
 std::set<int> our_children() {
@@ -99,7 +83,7 @@ class HostWorld : public ::testing::Test {
     // A safety net: a leaked sleeper would hold the test runner's output open.
     for (const char* file : {"grandchild", "escaped"}) {
       const std::string text = read_file(record / file);
-      if (!text.empty() && !eventually([&] { return gone(std::stoi(text)); }, 5s)) {
+      if (!text.empty() && !eventually([&] { return process_gone(std::stoi(text)); }, 5s)) {
         ADD_FAILURE() << file << " outlived the test";
         ::kill(std::stoi(text), SIGKILL);
       }
@@ -290,7 +274,7 @@ TEST_P(EarlyExit, MarksTheBundleBadStopsTheHostAndRestarts) {
   EXPECT_EQ(read_file(bundles / "bad"), "0.2.2-3\n0.2.2-17\n");
   EXPECT_EQ(tarvix::host_pid(), std::nullopt);
   // Stopping took the host's group along.
-  EXPECT_TRUE(eventually([&] { return gone(recorded_pid("grandchild")); }));
+  EXPECT_TRUE(eventually([&] { return process_gone(recorded_pid("grandchild")); }));
   EXPECT_EQ(restarts, 1);
 }
 
@@ -306,7 +290,7 @@ TEST_F(HostWorld, AHostThatOutlivesTheWatchIsLeftAlone) {
   EXPECT_TRUE(said().empty());
   const auto pid = tarvix::host_pid();
   ASSERT_TRUE(pid);
-  EXPECT_FALSE(gone(*pid));
+  EXPECT_FALSE(process_gone(*pid));
 }
 
 TEST_F(HostWorld, StopHostLeavesNoProcessOfTheTreeAlive) {
@@ -314,10 +298,10 @@ TEST_F(HostWorld, StopHostLeavesNoProcessOfTheTreeAlive) {
   ASSERT_TRUE(eventually([&] { return ready(); }));
   const std::vector<int> tree = {recorded_pid("pid"), recorded_pid("grandchild"),
                                  recorded_pid("escaped")};
-  for (const int pid : tree) ASSERT_FALSE(gone(pid));
+  for (const int pid : tree) ASSERT_FALSE(process_gone(pid));
   tarvix::stop_host();
   EXPECT_EQ(tarvix::host_pid(), std::nullopt);
-  for (const int pid : tree) EXPECT_TRUE(eventually([&] { return gone(pid); })) << pid;
+  for (const int pid : tree) EXPECT_TRUE(eventually([&] { return process_gone(pid); })) << pid;
   EXPECT_TRUE(tarvix::wait_for_watch_idle(5s));
   EXPECT_EQ(restarts, 0);
   EXPECT_FALSE(fs::exists(bundles / "bad"));
@@ -330,8 +314,8 @@ TEST_F(HostWorld, DestroyingTheGuardStopsTheHost) {
   const int grandchild = recorded_pid("grandchild");
   guard.reset();
   EXPECT_EQ(tarvix::host_pid(), std::nullopt);
-  EXPECT_TRUE(gone(pid));  // waited for
-  EXPECT_TRUE(eventually([&] { return gone(grandchild); }));
+  EXPECT_TRUE(process_gone(pid));  // waited for
+  EXPECT_TRUE(eventually([&] { return process_gone(grandchild); }));
 }
 
 TEST_F(HostWorld, StopHostWithAnEmptySlotReturnsAtOnceAndStartsNothing) {
@@ -351,7 +335,7 @@ TEST_F(HostWorld, StopHostTwiceStopsOnce) {
   tarvix::stop_host();
   other.join();
   EXPECT_EQ(tarvix::host_pid(), std::nullopt);
-  EXPECT_TRUE(gone(recorded_pid("pid")));
+  EXPECT_TRUE(process_gone(recorded_pid("pid")));
 }
 
 TEST_F(HostWorld, RestartAppWhileTheWatchRunsEndsTheWatchWithoutAMark) {
@@ -362,7 +346,7 @@ TEST_F(HostWorld, RestartAppWhileTheWatchRunsEndsTheWatchWithoutAMark) {
   const auto begin = std::chrono::steady_clock::now();
   tarvix::restart_app([&] { ++app_restarts; });
   EXPECT_EQ(app_restarts, 1);
-  EXPECT_TRUE(gone(pid));
+  EXPECT_TRUE(process_gone(pid));
   EXPECT_TRUE(tarvix::wait_for_watch_idle(5s));
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s);  // long before its 10 s
   EXPECT_EQ(restarts, 0);                                   // the watch's own restart was not used

@@ -18,6 +18,7 @@
 #include "platform/process.h"
 #include "platform/stderr.h"
 #include "support/bundle_fixtures.h"
+#include "support/test_helpers.h"
 
 namespace {
 
@@ -26,30 +27,12 @@ using tarvix::platform::Process;
 using tarvix::platform::spawn;
 using tarvix::platform::SpawnOptions;
 using tarvix::platform::WaitStatus;
+using tarvix::testing::eventually;
+using tarvix::testing::process_gone;
 using tarvix::testing::read_file;
 using tarvix::testing::ScopedEnv;
 using tarvix::testing::TempDir;
 using tarvix::testing::write_file;
-
-bool eventually(const std::function<bool()>& condition,
-                std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
-
-// Gone: no such process, or only its exit status is left.
-bool gone(int pid) {
-  if (::kill(pid, 0) == -1 && errno == ESRCH) return true;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const auto close = line.rfind(')');
-  return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
-}
 
 Process sh(const std::string& script, std::vector<std::string> more = {}) {
   SpawnOptions options;
@@ -161,10 +144,10 @@ TEST(PlatformProcess, KillTreeEndsEveryProcessTheChildStarted) {
                      "wait");
   const std::vector<int> pids = {read_pid(dir.path() / "in_group"),
                                  read_pid(dir.path() / "escaped"), read_pid(dir.path() / "deeper")};
-  for (const int pid : pids) ASSERT_FALSE(gone(pid)) << pid;
+  for (const int pid : pids) ASSERT_FALSE(process_gone(pid)) << pid;
   child.kill_tree();
   EXPECT_EQ(child.wait().exit_code, 128 + SIGKILL);
-  for (const int pid : pids) EXPECT_TRUE(eventually([&] { return gone(pid); })) << pid;
+  for (const int pid : pids) EXPECT_TRUE(eventually([&] { return process_gone(pid); })) << pid;
 }
 
 TEST(PlatformProcess, KillTreeReachesTheGroupOfAChildThatHasEnded) {
@@ -174,7 +157,7 @@ TEST(PlatformProcess, KillTreeReachesTheGroupOfAChildThatHasEnded) {
   ASSERT_TRUE(eventually([&] { return child.try_wait().exited(); }));
   child.kill_tree();
   EXPECT_EQ(child.wait().exit_code, 0);
-  EXPECT_TRUE(eventually([&] { return gone(left); }));
+  EXPECT_TRUE(eventually([&] { return process_gone(left); }));
 }
 
 std::set<std::string> open_descriptors(int pid) {
